@@ -1,0 +1,144 @@
+#include "ffgl/qs_plugin.h"
+
+#include "ffgl/scoped_bindings.h"
+#include "framework/plugin_clock.h"
+#include "platform/platform.h"
+
+using namespace ffgl;
+
+namespace ffglqs {
+
+namespace {
+
+const char* const kEffectVertexShader = R"(#version 410 core
+uniform vec2 maxUV;
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
+out vec2 i_uv;
+void main()
+{
+    gl_Position = vPosition;
+    i_uv = vUV * maxUV;
+}
+)";
+
+const char* const kStandardHeader = R"(#version 410 core
+out vec4 fragColor;
+uniform vec2 resolution;
+uniform float time;
+uniform float deltaTime;
+uniform int frame;
+uniform float bpm;
+uniform float phase;
+)";
+
+const char* const kEffectHeader = R"(in vec2 i_uv;
+uniform sampler2D inputTexture;
+)";
+
+int countLines(const std::string& text) {
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+}  // namespace
+
+Plugin::Plugin(unsigned minInputs, unsigned maxInputs)
+    : CFFGLPlugin(minInputs, maxInputs), constructedAtNs_(orvo::platform::wallClockNanoseconds()) {}
+
+std::string Plugin::BuildFragmentShader() const {
+    std::string text = kStandardHeader;
+    text += kindHeader_;
+    for (const auto& p : GetParams()) {
+        switch (p->GetType()) {
+            case FF_TYPE_BOOLEAN:
+            case FF_TYPE_EVENT: text += "uniform bool " + p->GetName() + ";\n"; break;
+            case FF_TYPE_BUFFER:
+            case FF_TYPE_TEXT:
+            case FF_TYPE_FILE: break;
+            default: text += "uniform float " + p->GetName() + ";\n"; break;
+        }
+    }
+    text += fragmentShader_;
+    return text;
+}
+
+int Plugin::FragmentPrefixLineCount() const {
+    return countLines(BuildFragmentShader()) - countLines(fragmentShader_);
+}
+
+FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
+    if (viewport) viewport_ = *viewport;
+    std::function<std::string(int)> describe;
+    if (describe_) {
+        const int prefix = FragmentPrefixLineCount();
+        describe = [this, prefix](int line) {
+            return line <= prefix ? std::string("kit header and parameter uniforms") : describe_(line - prefix);
+        };
+    }
+    if (!shader.Compile(vertexShader_, BuildFragmentShader(), describe)) return FF_FAIL;
+    if (!quad.Initialise()) return FF_FAIL;
+    return Init();
+}
+
+FFResult Plugin::DeInitGL() {
+    shader.FreeGLResources();
+    quad.Release();
+    return Clean();
+}
+
+void Plugin::UpdateClock() {
+    const orvo::ClockReading r = orvo::wallClockStep(orvo::platform::wallClockNanoseconds(), constructedAtNs_, time_);
+    time_ = r.time;
+    deltaTime_ = r.deltaTime;
+}
+
+void Plugin::SendParams() {
+    for (const auto& p : GetParams()) {
+        GLint location = shader.FindUniform(p->GetName().c_str());
+        if (location < 0) continue;
+        switch (p->GetType()) {
+            case FF_TYPE_BOOLEAN:
+            case FF_TYPE_EVENT: glUniform1i(location, p->GetValue() != 0.0f ? 1 : 0); break;
+            case FF_TYPE_BUFFER:
+            case FF_TYPE_TEXT:
+            case FF_TYPE_FILE: break;
+            default: glUniform1f(location, p->GetValue()); break;
+        }
+    }
+}
+
+FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
+    if (!shader.IsReady() || !quad.IsReady()) return FF_FAIL;
+    ++frame_;
+    UpdateClock();
+    ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
+    shader.Set("time", time_);
+    shader.Set("deltaTime", deltaTime_);
+    shader.SetInt("frame", frame_);
+    shader.Set("resolution", static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
+    shader.Set("bpm", bpm_);
+    shader.Set("phase", barPhase_);
+    SendParams();
+    return Render(frame);
+}
+
+Effect::Effect() : Plugin(1, 1) {
+    SetVertexShader(kEffectVertexShader);
+    SetKindHeader(kEffectHeader);
+}
+
+FFResult Effect::Render(ProcessOpenGLStruct* frame) {
+    if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
+    const FFGLTextureStruct& input = *frame->inputTextures[0];
+    ffglex::ScopedSamplerActivation unit(0);
+    ffglex::Scoped2DTextureBinding texture(input.Handle);
+    shader.SetInt("inputTexture", 0);
+    shader.Set("maxUV", input.HardwareWidth ? float(input.Width) / float(input.HardwareWidth) : 1.0f,
+               input.HardwareHeight ? float(input.Height) / float(input.HardwareHeight) : 1.0f);
+    quad.Draw();
+    return FF_SUCCESS;
+}
+
+}  // namespace ffglqs

@@ -1,0 +1,40 @@
+// A linked program taken from the process-wide program cache, with a cache of its uniform
+// locations so per-frame uniform calls do not ask the driver by name.
+#pragma once
+
+#include "framework/program_cache.h"
+
+#include <GL/glew.h>
+
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace ffglex {
+
+class FFGLShader {
+public:
+    FFGLShader() = default;
+    ~FFGLShader();
+    FFGLShader(const FFGLShader&) = delete;
+    FFGLShader& operator=(const FFGLShader&) = delete;
+
+    bool Compile(const std::string& vertex, const std::string& fragment,
+                 const std::function<std::string(int)>& describeFragmentLine = {});
+    // Returns the program to the cache. Needs its context current.
+    void FreeGLResources();
+    bool IsReady() const { return program_ != 0; }
+    GLuint GetGLID() const { return program_; }
+
+    GLint FindUniform(const char* name);
+    void Set(const char* name, float v);
+    void Set(const char* name, float x, float y);
+    void Set(const char* name, float x, float y, float z, float w);
+    void SetInt(const char* name, int v);
+
+private:
+    GLuint program_ = 0;
+    std::unordered_map<std::string, GLint> locations_;
+};
+
+}  // namespace ffglex

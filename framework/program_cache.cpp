@@ -1,0 +1,209 @@
+#include "framework/program_cache.h"
+
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <list>
+#include <mutex>
+
+namespace orvo {
+
+namespace {
+
+struct Entry {
+    platform::ContextHandle context;
+    std::string key;
+    GLuint program;
+    int references;
+};
+
+std::mutex g_mutex;
+std::list<Entry> g_entries;
+size_t g_compiles = 0;
+#if defined(ORVO_TEST_HOOKS)
+std::string g_failMarker;
+#endif
+
+void report(const std::string& message) {
+    platform::debugOutput(message.c_str());
+    std::fputs(message.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+std::string infoLog(GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram)
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length <= 0) return {};
+    std::string log(static_cast<size_t>(length), '\0');
+    if (isProgram)
+        glGetProgramInfoLog(object, length, nullptr, log.data());
+    else
+        glGetShaderInfoLog(object, length, nullptr, log.data());
+    while (!log.empty() && log.back() == '\0') log.pop_back();
+    return log;
+}
+
+// Line numbers in a driver log: Mesa writes "0:123(4): error", others "0(123) : error".
+std::vector<int> loggedLines(const std::string& log) {
+    std::vector<int> lines;
+    size_t start = 0;
+    while (start < log.size()) {
+        size_t end = log.find('\n', start);
+        if (end == std::string::npos) end = log.size();
+        const std::string line = log.substr(start, end - start);
+        int source = 0, number = 0;
+        if (std::sscanf(line.c_str(), "%d:%d(", &source, &number) == 2 ||
+            std::sscanf(line.c_str(), "%d(%d)", &source, &number) == 2)
+            lines.push_back(number);
+        start = end + 1;
+    }
+    return lines;
+}
+
+GLuint compileStage(GLenum stage, const std::string& text, const char* label,
+                    const std::function<std::string(int)>& describe) {
+    GLuint shader = glCreateShader(stage);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+#if defined(ORVO_TEST_HOOKS)
+    if (stage == GL_FRAGMENT_SHADER && !g_failMarker.empty() && text.find(g_failMarker) != std::string::npos)
+        ok = GL_FALSE;
+#endif
+    if (ok == GL_TRUE) return shader;
+    std::string log = infoLog(shader, false);
+    std::string message = std::string(label) + " Shader error: " + log + "\n";
+    if (describe)
+        for (int line : loggedLines(log)) message += "  line " + std::to_string(line) + ": " + describe(line) + "\n";
+    report(message);
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint compileAndLink(const ProgramSources& sources, const std::function<std::string(int)>& describe) {
+    GLuint vertex = compileStage(GL_VERTEX_SHADER, sources.vertex, "Vertex", {});
+    if (!vertex) return 0;
+    GLuint geometry = 0;
+    if (!sources.geometry.empty()) {
+        geometry = compileStage(GL_GEOMETRY_SHADER, sources.geometry, "Geometry", {});
+        if (!geometry) {
+            glDeleteShader(vertex);
+            return 0;
+        }
+    }
+    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, sources.fragment, "Fragment", describe);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        if (geometry) glDeleteShader(geometry);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    if (geometry) glAttachShader(program, geometry);
+    glAttachShader(program, fragment);
+    if (!sources.varyings.empty()) {
+        std::vector<const char*> names;
+        for (const auto& v : sources.varyings) names.push_back(v.c_str());
+        glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(), GL_INTERLEAVED_ATTRIBS);
+    }
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    glDetachShader(program, vertex);
+    glDeleteShader(vertex);
+    if (geometry) {
+        glDetachShader(program, geometry);
+        glDeleteShader(geometry);
+    }
+    glDetachShader(program, fragment);
+    glDeleteShader(fragment);
+    if (linked != GL_TRUE) {
+        report("Program link error: " + infoLog(program, true) + "\n");
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+}  // namespace
+
+ProgramCache& ProgramCache::instance() {
+    static ProgramCache cache;
+    return cache;
+}
+
+std::string programCacheKey(const ProgramSources& sources) {
+    std::string key;
+    key.reserve(sources.vertex.size() + sources.geometry.size() + sources.fragment.size() + 8);
+    key += sources.vertex;
+    key += '\x01';
+    key += sources.geometry;
+    key += '\x01';
+    key += sources.fragment;
+    key += '\x01';
+    for (const auto& v : sources.varyings) {
+        key += v;
+        key += '\x02';
+    }
+    return key;
+}
+
+GLuint ProgramCache::acquire(const ProgramSources& sources, const std::function<std::string(int)>& describe) {
+    const platform::ContextHandle context = platform::currentGLContext();
+    if (!context) return 0;
+    std::string key = programCacheKey(sources);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto it = g_entries.begin(); it != g_entries.end(); ++it) {
+        if (it->context != context || it->key != key) continue;
+        if (glIsProgram(it->program)) {
+            ++it->references;
+            return it->program;
+        }
+        g_entries.erase(it);  // deleted behind our back: compile afresh
+        break;
+    }
+    GLuint program = compileAndLink(sources, describe);
+    ++g_compiles;
+    if (!program) return 0;
+    g_entries.push_back(Entry{context, std::move(key), program, 1});
+    return program;
+}
+
+void ProgramCache::release(GLuint program) {
+    if (!program) return;
+    const platform::ContextHandle context = platform::currentGLContext();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto it = g_entries.begin(); it != g_entries.end(); ++it) {
+        if (it->program != program || it->context != context) continue;
+        if (--it->references <= 0) {
+            glDeleteProgram(it->program);
+            g_entries.erase(it);
+        }
+        return;
+    }
+}
+
+size_t ProgramCache::entryCount() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_entries.size();
+}
+
+size_t ProgramCache::compileCount() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_compiles;
+}
+
+#if defined(ORVO_TEST_HOOKS)
+void ProgramCache::failCompilesContaining(std::string marker) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_failMarker = std::move(marker);
+}
+#endif
+
+}  // namespace orvo

@@ -1,0 +1,50 @@
+// Process-wide cache of linked programs, keyed by GL context and source texts, so several
+// instances on one context compile the large effect text once. One mutex guards it.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orvo {
+
+struct ProgramSources {
+    std::string vertex;
+    std::string fragment;
+    std::string geometry;                  // empty when the program has none
+    std::vector<std::string> varyings;     // transform-feedback varyings, usually none
+};
+
+class ProgramCache {
+public:
+    static ProgramCache& instance();
+
+    // A linked program for the sources on the current context, shared with earlier callers of
+    // the same sources (reference counted). 0 when compiling or linking fails; the error goes to
+    // the debugger output and standard output. describeFragmentLine, when given, names where a
+    // failing fragment line came from.
+    GLuint acquire(const ProgramSources& sources,
+                   const std::function<std::string(int line)>& describeFragmentLine = {});
+    // Drops one reference; the last one deletes the program. Needs the program's context current.
+    void release(GLuint program);
+
+    // Live entries and compiles so far, for tests and benchmarks.
+    size_t entryCount() const;
+    size_t compileCount() const;
+
+#if defined(ORVO_TEST_HOOKS)
+    // Compilation of any program whose fragment text contains marker fails (empty: none).
+    void failCompilesContaining(std::string marker);
+#endif
+
+private:
+    ProgramCache() = default;
+};
+
+// The cache key: vertex, 0x01, geometry, 0x01, fragment, 0x01, then each varying and 0x02.
+std::string programCacheKey(const ProgramSources& sources);
+
+}  // namespace orvo

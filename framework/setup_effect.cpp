@@ -1,0 +1,103 @@
+// setupEffect: the common parameter block every effect of the family gets after its own
+// parameters, the feature switches that depend on the effect, display names, and the shader
+// texts.
+#include "framework/fx_base.h"
+
+#include <algorithm>
+
+using ffglqs::ParamOption;
+using ffglqs::ParamRange;
+
+void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterialRow, int maskPreset) {
+    autoMaterial = std::clamp(autoMaterialRow, 0, 9);
+
+    // An effect that declares its own Motion_Sens handles motion itself.
+    if (!FindParam("Motion_Sens")) {
+        motionReveal = true;
+        AddParam(ParamOption::Create("Motion_Mode", {"No Motion", "Motion"}, 0));
+        AddParam(ParamRange::Create("Motion", 1.0f, {0.0f, 1.0f}));
+        AddParam(ParamRange::Create("Motion_Sens", 0.6f, {0.0f, 1.0f}));
+        AddParam(ParamRange::Create("Motion_Decay", 0.92f, {0.0f, 0.99f}));
+        motionPass = true;
+    }
+
+    // An effect that reads the body physics itself moves with the body on its own.
+    genericInertia = source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
+
+    if (make3D != 0) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
+
+    AddParam(ParamRange::Create("Debris", 0.35f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Collide", 1.0f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Ground", 1.0f, {0.0f, 1.0f}));
+    AddParam(ParamOption::Create("Material",
+                                 {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
+                                  "Light", "Sparks", "Sand Dust", "Digital"},
+                                 0));
+    AddParam(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
+    AddParam(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
+    AddParam(ParamOption::Create("Scope", {"Full Frame", "Person"}, maskPreset == 2 ? 0 : 1));
+    AddParam(ParamOption::Create("Mask_Source", {"Alpha (OrvoAlpha)", "Luma Key"}, maskPreset == 1 ? 1 : 0));
+    AddParam(ParamRange::Create("Luma_Key", 0.12f, {0.0f, 1.0f}));
+    AddParam(ParamOption::Create("Render_Scale", {"Auto", "Full", "75%", "50%"}, 0));
+
+    // Names keep their underscores (they are shader identifiers); hosts show spaces.
+    for (ffgl::FFUInt32 i = 0; i < GetNumParams(); ++i) {
+        std::string display = GetParam(i)->GetName();
+        std::replace(display.begin(), display.end(), '_', ' ');
+        SetParamDisplayName(i, display, false);
+    }
+
+    orvo::framework::EffectSwitches switches;
+    switches.genericInertia = genericInertia;
+    switches.make3D = make3D != 0;
+    switches.motionReveal = motionReveal;
+    switches.brand = brandOverlay;
+    effectText_ = orvo::framework::assembleEffectText(source, switches);
+    if (prePass) prePassText_ = orvo::framework::assemblePrePassText(source);
+    if (statePass) statePassText_ = orvo::framework::assembleStatePassText(source);
+    SetFragmentShader(effectText_.text);
+    SetFragmentLineDescriber([this](int line) { return orvo::framework::describeLine(effectText_, 0, line); });
+    cacheParams();
+}
+
+void FXBase::cacheParams() {
+    params_.motionMode = FindParam("Motion_Mode");
+    params_.motion = FindParam("Motion");
+    params_.motionSens = FindParam("Motion_Sens");
+    params_.motionDecay = FindParam("Motion_Decay");
+    params_.studio3D = FindParam("Studio_3D");
+    params_.debris = FindParam("Debris");
+    params_.collide = FindParam("Collide");
+    params_.ground = FindParam("Ground");
+    params_.material = FindParam("Material");
+    params_.edgeSmooth = FindParam("Edge_Smooth");
+    params_.inertia = FindParam("Inertia");
+    params_.scope = FindParam("Scope");
+    params_.maskSource = FindParam("Mask_Source");
+    params_.lumaKey = FindParam("Luma_Key");
+    params_.renderScale = FindParam("Render_Scale");
+    params_.delay = FindParam("Delay");
+}
+
+orvo::FrameParams FXBase::readParams() const {
+    orvo::FrameParams p;
+    auto read = [](const ffglqs::Param* param, float& out) {
+        if (param) out = param->GetValue();
+    };
+    read(params_.motionMode, p.motionMode);
+    read(params_.motion, p.motion);
+    read(params_.motionSens, p.motionSens);
+    read(params_.motionDecay, p.motionDecay);
+    read(params_.studio3D, p.studio3D);
+    read(params_.debris, p.debris);
+    read(params_.collide, p.collide);
+    read(params_.ground, p.ground);
+    read(params_.material, p.material);
+    read(params_.edgeSmooth, p.edgeSmooth);
+    read(params_.inertia, p.inertia);
+    read(params_.scope, p.scope);
+    read(params_.maskSource, p.maskSource);
+    read(params_.lumaKey, p.lumaKey);
+    read(params_.renderScale, p.renderScale);
+    return p;
+}

@@ -1,0 +1,38 @@
+// The targets of the 480-texel-wide field, allocated together and recreated when the field
+// height changes, with the indices and warm-up counters of the histories they hold.
+#pragma once
+
+#include "pipeline/render_target.h"
+
+namespace orvo {
+
+struct FieldTargets {
+    RenderTarget mask;          // mask field before stabilising
+    RenderTarget blurTemp;      // horizontal blur of the mask
+    PingPongPair field;         // stabilised mask field (maskField)
+    PingPongPair motion;        // motion field (motionField)
+    PingPongPair physics;       // rg body velocity, ba spring displacement (physField)
+    PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
+    RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
+
+    int width = 0;              // size recorded once every target of an allocation succeeded
+    int height = 0;
+    int fieldWarm = 2;
+    int motionWarm = 2;
+    int physicsWarm = 2;
+
+    // Allocates or keeps every field target for (480, h). On a new size the histories restart:
+    // warm-ups at 2, motion and physics targets cleared, and *lastFrameTime set to -1 so the
+    // next time step is the default. False when a target cannot be had; the size is then not
+    // recorded and the next frame tries again.
+    bool ensure(int width, int height, bool motionPass, bool genericInertia, double* lastFrameTime);
+    void release();
+};
+
+// warm = 1 only once a history has two frames behind it.
+inline float warmFlag(int counter) { return counter < 1 ? 1.0f : 0.0f; }
+inline void countDown(int& counter) {
+    if (counter > 0) --counter;
+}
+
+}  // namespace orvo

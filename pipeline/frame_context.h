@@ -1,0 +1,66 @@
+// What the stages of one frame share: the input, the sizes, the time step and the framework
+// parameter values read at the start of the frame.
+#pragma once
+
+#include "ffgl/screen_quad.h"
+#include "pipeline/frame_math.h"
+
+#include <GL/glew.h>
+
+namespace orvo {
+
+// Framework parameter values of this frame. A parameter the effect does not have reads as the
+// value the framework assumes for it.
+struct FrameParams {
+    float motionMode = 0.0f;
+    float motion = 0.0f;
+    float motionSens = 0.6f;
+    float motionDecay = 0.92f;
+    float studio3D = 0.0f;
+    float debris = 0.0f;
+    float collide = 1.0f;
+    float ground = 1.0f;
+    float material = 0.0f;
+    float edgeSmooth = 0.8f;
+    float inertia = 1.0f;
+    float scope = 1.0f;
+    float maskSource = 0.0f;
+    float lumaKey = 0.12f;
+    float renderScale = 0.0f;
+};
+
+struct FrameContext {
+    GLuint hostInput = 0;     // the host's input texture
+    GLuint input = 0;         // current input: the stabilised picture once the stabiliser ran
+    int inputHardwareWidth = 0;
+    int inputHardwareHeight = 0;
+    float maxUV[2] = {1.0f, 1.0f};
+    GLint hostViewport[4] = {0, 0, 0, 0};
+    GLint hostDrawFramebuffer = 0;  // bound on entry: the host's output
+    GLint hostReadFramebuffer = 0;
+
+    int fieldHeight = 16;
+    float fieldTexel[2] = {kFieldTexelX, 1.0f / 16.0f};
+
+    float scale = 1.0f;       // render-scale factor
+    Size working;             // host viewport times the scale, at least 16 each way
+    Size mainDestinationSize; // offscreen destination of the main pass, when there is one
+    bool inertiaPrefilter = false;
+
+    double now = 0.0;         // plugin clock, seconds
+    float previousDt = kDefaultTimeStep;  // time step of the previous frame (early passes)
+    float dt = kDefaultTimeStep;          // this frame's time step, once the fields stage set it
+
+    bool revealActive = false;  // motion reveal on and asked for this frame
+
+    FrameParams params;
+    const ffglex::FFGLScreenQuad* quad = nullptr;
+
+    void restoreHostViewport() const { glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]); }
+    void bindHostFramebuffer() const {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(hostDrawFramebuffer));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(hostReadFramebuffer));
+    }
+};
+
+}  // namespace orvo

@@ -1,0 +1,95 @@
+// The frame pipeline: eight stages in a fixed order, each a measurement point of the pass timer.
+#include "framework/fx_base.h"
+
+#include "debris/debris.h"
+#include "diagnostics/pass_timer.h"
+#include "pipeline/effect_memory.h"
+#include "pipeline/field_passes.h"
+#include "pipeline/gl_state_check.h"
+#include "pipeline/stage_finish.h"
+
+using namespace orvo;
+using ffgl::FF_FAIL;
+using ffgl::FF_SUCCESS;
+
+namespace {
+
+enum Stage { kStab = 0, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+
+void markStage(Stage stage) {
+    diagnostics::PassTimer::process().mark(stage);
+#if defined(ORVO_BENCH_STAGE_FINISH)
+    stageFinishMark(stage);
+#endif
+}
+
+}  // namespace
+
+ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
+    if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
+    const ffgl::FFGLTextureStruct& input = *frame->inputTextures[0];
+    ORVO_GL_STATE_GUARD(hostState);
+
+    FrameContext ctx;
+    ctx.quad = &quad;
+    ctx.hostInput = ctx.input = input.Handle;
+    ctx.inputHardwareWidth = static_cast<int>(input.HardwareWidth);
+    ctx.inputHardwareHeight = static_cast<int>(input.HardwareHeight);
+    ctx.maxUV[0] = input.HardwareWidth ? static_cast<float>(input.Width) / static_cast<float>(input.HardwareWidth) : 1.0f;
+    ctx.maxUV[1] =
+        input.HardwareHeight ? static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight) : 1.0f;
+
+    // Fields follow the aspect of the viewport the host reported.
+    ctx.fieldHeight = fieldHeight(static_cast<int>(viewport_.width), static_cast<int>(viewport_.height));
+    ctx.fieldTexel[1] = 1.0f / static_cast<float>(ctx.fieldHeight);
+    if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, motionPass, genericInertia, &lastFrameTime_)) return FF_FAIL;
+
+    ctx.params = readParams();
+    glGetIntegerv(GL_VIEWPORT, ctx.hostViewport);
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &ctx.hostDrawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ctx.hostReadFramebuffer);
+    perfLog_.beginFrame();
+
+    ctx.scale = renderScaleFactor(ctx.params.renderScale, ctx.hostViewport[2], ctx.hostViewport[3]);
+    ctx.working = workingSize(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
+    ctx.inertiaPrefilter = inertiaPrefilterWanted(genericInertia, ctx.working);
+    ctx.now = static_cast<double>(time_);
+    ctx.previousDt = ctx.dt = dt_;
+    ctx.revealActive = motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
+
+    markStage(kStab);
+    fieldPasses_->runStab(ctx);
+
+    markStage(kFields);
+    fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
+    dt_ = ctx.dt;
+    ctx.restoreHostViewport();
+    afterFieldPasses();
+
+    markStage(kHist);
+    if (echoFrames > 0) memory_->runHist(ctx);
+    markStage(kPre);
+    if (prePass) memory_->runPre(ctx);
+    markStage(kState);
+    if (statePass) memory_->runState(ctx);
+
+    markStage(kMain);
+    bool offscreen = false, scaled = false, debrisActive = false;
+    chooseMainDestination(ctx, &offscreen, &scaled, &debrisActive);
+    drawMainPass(ctx, offscreen);
+
+    markStage(kBlit);
+    if (scaled) drawBlit(ctx);
+
+    markStage(kDebris);
+    if (debrisActive) debris_->run(ctx);
+    ctx.restoreHostViewport();
+
+#if defined(ORVO_BENCH_STAGE_FINISH)
+    stageFinishMark(8);
+#endif
+    diagnostics::PassTimer::process().report();
+    perfLog_.endFrame(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
+    lastFrame_ = ctx;
+    return FF_SUCCESS;
+}

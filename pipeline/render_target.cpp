@@ -1,0 +1,116 @@
+#include "pipeline/render_target.h"
+
+#include <cassert>
+#include <utility>
+
+namespace orvo {
+
+namespace {
+#if defined(ORVO_TEST_HOOKS)
+std::function<bool(unsigned, unsigned, GLenum)> g_failAllocation;
+#endif
+}  // namespace
+
+RenderTarget::~RenderTarget() {
+    assert(framebuffer == 0 && texture == 0 && "render target destroyed with GL names held");
+}
+
+RenderTarget::RenderTarget(RenderTarget&& other) noexcept { *this = std::move(other); }
+
+RenderTarget& RenderTarget::operator=(RenderTarget&& other) noexcept {
+    if (this != &other) {
+        assert(framebuffer == 0 && "moving over a held render target");
+        width = std::exchange(other.width, 0);
+        height = std::exchange(other.height, 0);
+        internalFormat = std::exchange(other.internalFormat, 0);
+        framebuffer = std::exchange(other.framebuffer, 0);
+        renderbuffer = std::exchange(other.renderbuffer, 0);
+        texture = std::exchange(other.texture, 0);
+    }
+    return *this;
+}
+
+bool RenderTarget::Allocate(unsigned w, unsigned h, GLenum format) {
+    if (framebuffer != 0) return false;
+    if (w == 0 || h == 0) return false;
+#if defined(ORVO_TEST_HOOKS)
+    if (g_failAllocation && g_failAllocation(w, h, format)) return false;
+#endif
+    GLint previousDraw = 0, previousRead = 0, previousTexture = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+
+    glGenFramebuffers(1, &framebuffer);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLenum type = format == GL_RGBA8 ? GL_UNSIGNED_BYTE : GL_FLOAT;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(w), static_cast<GLsizei>(h), 0,
+                 GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    if (!complete) {
+        Release();
+        return false;
+    }
+    width = w;
+    height = h;
+    internalFormat = format;
+    return true;
+}
+
+void RenderTarget::Release() {
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
+    if (texture) glDeleteTextures(1, &texture);
+    framebuffer = renderbuffer = texture = 0;
+    width = height = 0;
+}
+
+bool PingPongPair::reallocate(unsigned width, unsigned height, GLenum internalFormat) {
+    release();
+    if (targets[0].Allocate(width, height, internalFormat) && targets[1].Allocate(width, height, internalFormat))
+        return true;
+    release();
+    return false;
+}
+
+void PingPongPair::release() {
+    targets[0].Release();
+    targets[1].Release();
+}
+
+void clearTarget(const RenderTarget& target) {
+    if (!target.allocated()) return;
+    GLint previousDraw = 0, previousRead = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, static_cast<GLsizei>(target.width), static_cast<GLsizei>(target.height));
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+#if defined(ORVO_TEST_HOOKS)
+namespace testing {
+void setAllocationFailure(std::function<bool(unsigned, unsigned, GLenum)> predicate) {
+    g_failAllocation = std::move(predicate);
+}
+}  // namespace testing
+#endif
+
+}  // namespace orvo

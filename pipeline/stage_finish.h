@@ -1,0 +1,16 @@
+// Benchmark builds only: finish the GL work at every stage boundary and time it on the CPU,
+// because software renderers do not time their work with GPU timer queries.
+#pragma once
+
+#include <cstdint>
+
+namespace orvo {
+
+#if defined(ORVO_BENCH_STAGE_FINISH)
+// Called at the start of each stage (0..7) and with 8 at the end of the frame.
+void stageFinishMark(int stage);
+// Milliseconds per stage of the last completed frame.
+const double* stageFinishMilliseconds();
+#endif
+
+}  // namespace orvo

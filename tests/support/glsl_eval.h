@@ -1,0 +1,65 @@
+// Runs small GLSL probes on the real GL context: a fragment program made of a kit-like header,
+// the safe-math library, the rewritten common library (optionally followed by the Gold source with
+// its main set aside) and a snippet that defines `vec4 probe(vec4 args)`. Each fragment of a
+// small RGBA32F target evaluates probe() on one entry of an argument list, so one draw checks a
+// whole table of inputs against a CPU reference.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace orvo::test {
+
+using Vec4 = std::array<float, 4>;
+
+// The Gold plugin's parameters in host order; each is a "uniform float" in the effect program.
+const std::vector<std::string>& goldParameterNames();
+
+// What the plugin kit puts in front of an effect text: "#version 410 core", fragColor, the
+// standard uniforms, i_uv, inputTexture, then one "uniform float" per name.
+std::string kitLikePrefix(const std::vector<std::string>& parameterNames);
+
+// The kit's effect vertex stage: i_uv = vUV * maxUV.
+extern const char* const kKitLikeVertexShader;
+
+// Compiles and links a vertex and fragment text. On failure returns 0 and fills *log.
+GLuint compileProgram(const std::string& vertex, const std::string& fragment, std::string* log);
+
+// Uniform values for one probe run. Parameters start at the Gold plugin's defaults.
+struct ProbeSettings {
+    ProbeSettings();
+    float resolution[2] = {64.0f, 36.0f};
+    float time = 0.0f;
+    float maxUV[2] = {1.0f, 1.0f};
+    float fieldTexel[2] = {1.0f / 480.0f, 1.0f / 270.0f};
+    std::map<std::string, float> parameters;
+    // Textures on the framework's units; 0 leaves a transparent 1x1 texture there.
+    GLuint inputTexture = 0;  // unit 0
+    GLuint maskField = 0;     // unit 1
+    GLuint physField = 0;     // unit 5
+};
+
+class GlslProbe {
+public:
+    // The probe program for this snippet, compiled once per process.
+    static GlslProbe& get(const std::string& snippet, bool withGold = false);
+
+    bool ok() const { return program_ != 0; }
+    const std::string& log() const { return log_; }
+    const std::string& fragmentText() const { return fragment_; }
+
+    // probe(args[i]) for every i, in order.
+    std::vector<Vec4> run(const std::vector<Vec4>& args, const ProbeSettings& settings = ProbeSettings());
+
+private:
+    GlslProbe(const std::string& snippet, bool withGold);
+    GLuint program_ = 0;
+    std::string fragment_;
+    std::string log_;
+};
+
+}  // namespace orvo::test

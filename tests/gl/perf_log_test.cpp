@@ -4,6 +4,7 @@
 
 #include "diagnostics/documents_folders.h"
 #include "diagnostics/perf_switch.h"
+#include "platform/platform.h"
 #include "support/gl_test_context.h"
 #include "support/scoped_env.h"
 #include "support/scratch_target.h"
@@ -93,7 +94,7 @@ protected:
     }
 
     // The folder as the log names it: with a trailing separator.
-    std::string folderName(int index) const { return folders_[index].string() + "/"; }
+    std::string folderName(int index) const { return folders_[index].string() + orvo::platform::pathSeparator(); }
     fs::path logFile(int index) const { return folders_[index] / "perf.log"; }
     std::string logText(int index) const {
         std::ifstream in(logFile(index), std::ios::binary);

@@ -14,22 +14,29 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
     ~ScopedEnv() {
-        for (const auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
+        for (const auto& [name, value] : saved_) put(name, value ? value->c_str() : nullptr);
     }
 
     void set(const std::string& name, const std::string& value) {
         remember(name);
-        setenv(name.c_str(), value.c_str(), 1);
+        put(name, value.c_str());
     }
     void unset(const std::string& name) {
         remember(name);
-        unsetenv(name.c_str());
+        put(name, nullptr);
     }
 
 private:
+    // nullptr removes the variable. The Windows C runtime cannot hold an empty value: setting ""
+    // removes it there too.
+    static void put(const std::string& name, const char* value) {
+#if defined(_WIN32)
+        _putenv_s(name.c_str(), value ? value : "");
+#else
+        if (value) setenv(name.c_str(), value, 1);
+        else unsetenv(name.c_str());
+#endif
+    }
     void remember(const std::string& name) {
         if (saved_.count(name)) return;
         const char* value = std::getenv(name.c_str());

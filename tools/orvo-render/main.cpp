@@ -1,0 +1,118 @@
+// orvo-render: renders a clip through the plugin in a headless GL context, driving it only
+// through plugMain. See --help.
+#include "render_contact_sheet.h"
+#include "render_error.h"
+#include "render_input.h"
+#include "render_options.h"
+#include "render_output.h"
+#include "render_parameters.h"
+#include "render_progress.h"
+#include "render_session.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace orvo;
+using namespace orvo::render;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
+
+// The module next to the executable when there is one (an installed tool), else the one built
+// with it.
+std::string defaultPluginPath() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        const auto beside = self.parent_path() / "OrvoGold.so";
+        if (std::filesystem::exists(beside)) return beside.string();
+    }
+    return ORVO_DEFAULT_PLUGIN;
+}
+
+int run(const Options& options) {
+    // The plugin reads this before its first frame: its clock then follows host time, so a render
+    // depends only on the command line.
+    setenv("FX_DEMO_CLOCK", "1", 0);
+
+    OutputPlan plan;
+    if (!options.listParams) plan = planOutput(options.output, options.codec);
+
+    const int demoWidth = options.width ? options.width : 640, demoHeight = options.height ? options.height : 360;
+    std::unique_ptr<FrameSource> source = openFrameSource(options.input, demoWidth, demoHeight, options.frames);
+    const int width = options.width ? options.width : source->width();
+    const int height = options.height ? options.height : source->height();
+    const double fps = options.fps > 0 ? options.fps : source->nativeFps() > 0 ? source->nativeFps() : 30.0;
+    const int frames = options.frames > 0 ? options.frames : source->defaultFrames(fps);
+    if (!options.listParams && plan.kind == OutputPlan::Kind::SinglePng && frames != 1)
+        badInput("output " + options.output + " holds one frame: add --frames 1 or use a pattern like out/f_%04d.png");
+    if (width < 16 || height < 16)
+        badInput("the viewport " + std::to_string(width) + "x" + std::to_string(height) + " is too small (16x16 at least)");
+
+    RenderSession session;
+    session.open(options.plugin.empty() ? defaultPluginPath() : options.plugin, width, height);
+    for (const ParameterValue& set : resolveSettings(session.info(), options.settings))
+        if (!session.instance().setParameter(set.index, set.value))
+            renderFailure("the plugin refused the value of " + session.info().parameters[set.index].shownName());
+
+    if (options.listParams) {
+        std::fputs(describeParameters(session.info(), session.instance()).c_str(), stdout);
+        return kExitOk;
+    }
+
+    std::unique_ptr<FrameSink> sink = openFrameSink(plan, width, height, fps);
+    ContactSheet sheet;
+    Progress progress(frames);
+    host::Image input;
+    int done = 0;
+    try {
+        for (; frames == 0 || done < frames; ++done) {
+            if (interrupted) renderFailure("interrupted");
+            const double seconds = done / fps;
+            if (!source->next(done, seconds, &input)) break;
+            const host::Image output = session.render(input, seconds, static_cast<float>(options.bpm));
+            sink->write(output);
+            if (!options.contactSheet.empty()) sheet.offer(done + 1, output);
+            progress.update(done + 1);
+        }
+        progress.finish();
+        if (done == 0) badInput("the input " + options.input + " has no frames");
+        if (!options.contactSheet.empty()) writePngAtomically(options.contactSheet, sheet.compose(), false);
+        sink->commit();
+    } catch (...) {
+        progress.finish();
+        sink->abort();
+        throw;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg shows as a failed write, not a killed renderer
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    try {
+        const Options options = parseOptions(argc, argv);
+        if (options.help) {
+            std::fputs(helpText().c_str(), stdout);
+            return kExitOk;
+        }
+        return run(options);
+    } catch (const ToolError& error) {
+        std::fprintf(stderr, "orvo-render: %s\n", error.what());
+        return error.code();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "orvo-render: %s\n", error.what());
+        return kExitRenderFailure;
+    }
+}

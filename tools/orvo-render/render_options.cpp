@@ -1,0 +1,158 @@
+#include "render_options.h"
+
+#include "render_error.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace orvo::render {
+
+namespace {
+
+int parseCount(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 10000000)
+        badInput(option + " wants a whole number of at least 1, not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+double parsePositive(const std::string& option, const std::string& text, double maximum) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > maximum)
+        badInput(option + " wants a number above 0 and at most " + std::to_string(static_cast<int>(maximum)) +
+                 ", not \"" + text + "\"");
+    return value;
+}
+
+void parseSize(const std::string& text, Options* options) {
+    const size_t x = text.find_first_of("xX");
+    auto side = [&](const std::string& part) {
+        char* end = nullptr;
+        const long value = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || value < 16 || value > 8192)
+            badInput("--size wants WIDTHxHEIGHT, each 16 to 8192 (like 640x360), not \"" + text + "\"");
+        return static_cast<int>(value);
+    };
+    if (x == std::string::npos) badInput("--size wants WIDTHxHEIGHT (like 640x360), not \"" + text + "\"");
+    options->width = side(text.substr(0, x));
+    options->height = side(text.substr(x + 1));
+}
+
+}  // namespace
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool haveInput = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            const size_t eq = arg.find('=');
+            if (eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&]() -> std::string {
+            if (inlineValue) return value;
+            if (i + 1 >= argc) badInput(arg + " needs a value (see --help)");
+            return argv[++i];
+        };
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "-o" || arg == "--output") {
+            options.output = takeValue();
+        } else if (arg == "--frames") {
+            options.frames = parseCount(arg, takeValue());
+        } else if (arg == "--size") {
+            parseSize(takeValue(), &options);
+        } else if (arg == "--fps") {
+            options.fps = parsePositive(arg, takeValue(), 1000);
+        } else if (arg == "--bpm") {
+            options.bpm = parsePositive(arg, takeValue(), 1000);
+        } else if (arg == "--codec") {
+            options.codec = takeValue();
+            if (options.codec != "h264" && options.codec != "prores" && options.codec != "png")
+                badInput("--codec wants h264, prores or png, not \"" + options.codec + "\"");
+        } else if (arg == "--set") {
+            const std::string setting = takeValue();
+            const size_t eq = setting.find('=');
+            if (eq == std::string::npos || eq == 0)
+                badInput("--set wants NAME=VALUE (like --set Bands=8), not \"" + setting + "\"");
+            options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+        } else if (arg == "--contact-sheet") {
+            options.contactSheet = takeValue();
+        } else if (arg == "--list-params") {
+            options.listParams = true;
+        } else if (arg == "--plugin") {
+            options.plugin = takeValue();
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            badInput("unknown option " + arg + " (see --help)");
+        } else if (!haveInput) {
+            options.input = arg;
+            haveInput = true;
+        } else {
+            badInput("more than one input given: \"" + options.input + "\" and \"" + arg + "\"");
+        }
+    }
+    if (!options.help && !options.listParams && options.output.empty())
+        badInput("no output given: add -o OUTPUT (like -o out/f_%04d.png or -o clip.mp4)");
+    return options;
+}
+
+std::string helpText() {
+    return R"(orvo-render: renders a clip through the Orvo Gold plugin, frame by frame, in a headless
+OpenGL 4.1 context, driving the plugin only through its FFGL entry point as a VJ host does.
+
+Usage:
+  orvo-render [INPUT] -o OUTPUT [options]
+  orvo-render --list-params [--set NAME=VALUE]...
+
+INPUT (optional):
+  none                 the built-in demo clip: a keyed performer who walks, stops, waves and
+                       walks back (8 s loop; alpha 1 on the body, 0 around it)
+  frames/%04d.png      an image sequence (PNG, with or without alpha), numbered from 0..9 on
+  still.png            one picture, repeated for --frames
+  clip.mov, clip.mp4   a video, decoded by ffmpeg; alpha is kept where the file has it
+
+OUTPUT:
+  out/f_%04d.png       a PNG sequence with alpha, numbered from 1
+  frame.png            a single frame (with --frames 1)
+  clip.mp4             H.264 video, composited over black, for viewing
+  clip.mov             ProRes 4444 with alpha (or PNG-in-MOV with --codec png)
+
+Options:
+  -o, --output FILE        where the frames go (see OUTPUT)
+  --frames N               frames to render (default: the whole input; the demo: one loop)
+  --size WxH               host viewport, the size of the output (default: the input's size;
+                           the demo: 640x360)
+  --fps F                  frame rate: host time advances 1/F s per frame (default: the
+                           video's rate, else 30)
+  --bpm B                  tempo sent as beat info (default 120, 4 beats to the bar)
+  --set NAME=VALUE         set a parameter before the first frame; NAME is its name or display
+                           name, an option takes its label (--set Material=Viscous)
+  --codec C                video codec: h264 (.mp4), prores or png (.mov)
+  --contact-sheet FILE.png also write a grid of frames with their numbers
+  --list-params            print the plugin's parameters (type, range, default, options, and
+                           the value after any --set) and exit
+  --plugin PATH            the plugin module (default: the one built with this tool)
+  -h, --help               this text
+
+Examples:
+  orvo-render -o demo.mp4 --size 640x360 --frames 240
+  orvo-render dancer.mov -o gold.mov --set Material=Viscous --set "Render Scale=50%"
+  orvo-render frames/%04d.png -o out/f_%04d.png --set Bands=8 --contact-sheet sheet.png
+  orvo-render --list-params
+
+Exit codes: 0 done; 2 bad usage, parameter or input; 1 render failure. Nothing is left at
+OUTPUT when a render fails.
+)";
+}
+
+}  // namespace orvo::render

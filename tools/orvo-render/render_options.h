@@ -1,0 +1,31 @@
+// orvo-render's command line.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orvo::render {
+
+struct Options {
+    std::string input;   // empty: the built-in demo clip
+    std::string output;  // PNG pattern, .png (one frame), .mp4 or .mov
+    int frames = 0;      // 0: all of the input (the demo: one loop; a still image: one frame)
+    int width = 0;       // viewport; 0: the input's size (the demo: 640x360)
+    int height = 0;
+    double fps = 0;      // 0: the video's rate, else 30
+    double bpm = 120;
+    std::string codec;   // video codec: "" (by extension), "h264", "prores", "png"
+    std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
+    std::string contactSheet;
+    bool listParams = false;
+    std::string plugin;  // empty: the module built with the tool
+    bool help = false;
+};
+
+// Parses argv; throws ToolError (bad input) with a one-line message on a usage error.
+Options parseOptions(int argc, char** argv);
+
+std::string helpText();
+
+}  // namespace orvo::render

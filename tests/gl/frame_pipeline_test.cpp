@@ -1,0 +1,231 @@
+#include "framework/fx_base.h"
+#include "framework/program_cache.h"
+#include "pipeline/gl_state_check.h"
+#include "pipeline/shared_target_pool.h"
+#include "support/gl_test_context.h"
+#include "support/in_process_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace orvo;
+
+namespace {
+
+host::Image keyedPicture(int w, int h) {
+    host::Image picture = test::solidImage(w, h, 0, 0, 0, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f) / w - 0.5f, dy = (y + 0.5f) / h - 0.5f;
+            if (dx * dx + dy * dy > 0.1f) continue;
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(120 + 100 * x / w);
+            p[1] = static_cast<std::uint8_t>(90 + 120 * y / h);
+            p[2] = 80, p[3] = 255;
+        }
+    return picture;
+}
+
+struct Rig {
+    host::PluginInstance instance;
+    host::InputTexture input;
+    host::HostFramebuffer output;
+    double time = 0.0;
+
+    bool create(int w, int h) {
+        return test::ensureGLContext() && instance.instantiate(test::inProcessHost(), w, h) &&
+               input.create(keyedPicture(w, h)) && output.create(w, h);
+    }
+    ffgl::FFResult frame() {
+        instance.setTime(time);
+        time += 1.0 / 60.0;
+        return instance.processFrame(input, output);
+    }
+    FXBase* fx() { return test::pluginObject<FXBase>(instance); }
+};
+
+// Bilinear sample of an RGBA float picture (bottom row first) as GL samples a linear texture.
+float bilinear(const std::vector<float>& p, int w, int h, float u, float v, int channel) {
+    const float x = std::clamp(u * w - 0.5f, 0.0f, w - 1.0f), y = std::clamp(v * h - 0.5f, 0.0f, h - 1.0f);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const float fx = x - x0, fy = y - y0;
+    auto at = [&](int xx, int yy) { return p[(static_cast<size_t>(yy) * w + xx) * 4 + channel]; };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+}  // namespace
+
+TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
+    Rig rig;
+    ASSERT_TRUE(rig.create(64, 36));
+    ASSERT_TRUE(rig.instance.resize(1920, 1080));
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    const FieldTargets& fields = rig.fx()->GetFieldTargets();
+    EXPECT_EQ(fields.width, 480);
+    EXPECT_EQ(fields.height, 270);
+    const GLuint mask = fields.mask.texture, field0 = fields.field.targets[0].texture,
+                 physics0 = fields.physics.targets[0].texture, motion0 = fields.motion.targets[0].texture;
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    const int warm = fields.physicsWarm;
+
+    ASSERT_TRUE(rig.instance.resize(1280, 720));  // same field height
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    EXPECT_EQ(fields.mask.texture, mask);
+    EXPECT_EQ(fields.field.targets[0].texture, field0);
+    EXPECT_EQ(fields.physics.targets[0].texture, physics0);
+    EXPECT_EQ(fields.motion.targets[0].texture, motion0);
+    EXPECT_LE(fields.physicsWarm, warm);
+
+    ASSERT_TRUE(rig.instance.resize(1080, 1920));  // another aspect: new targets, histories restart
+    const double lastTimeBefore = rig.time;
+    (void)lastTimeBefore;
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    EXPECT_EQ(fields.height, 853);
+    EXPECT_FLOAT_EQ(rig.fx()->GetTimeStep(), 1.0f / 60.0f);
+    EXPECT_EQ(test::drainGLErrors(), "");
+}
+
+TEST(FramePipeline, NoInputTextureFailsAndLeavesTheHostFramebufferAlone) {
+    Rig rig;
+    ASSERT_TRUE(rig.create(32, 18));
+    rig.output.clear(0.25f, 0.5f, 0.75f, 1.0f);
+    ffgl::ProcessOpenGLStruct frame{};
+    frame.numInputTextures = 0;
+    frame.HostFBO = rig.output.framebuffer();
+    EXPECT_EQ(rig.instance.process(frame), ffgl::FF_FAIL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const host::Image untouched = rig.output.read();
+    EXPECT_EQ(untouched.pixel(5, 5)[0], 64);
+    EXPECT_EQ(untouched.pixel(5, 5)[2], 191);
+    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 0);  // nothing allocated either
+}
+
+TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
+    Rig rig;
+    ASSERT_TRUE(rig.create(64, 36));
+    ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));  // "50%"
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    const SharedTargetSlot& slot = rig.fx()->GetRenderScaleSlot();
+    ASSERT_TRUE(slot.held());
+    EXPECT_EQ(slot.record()->width, 32);
+    EXPECT_EQ(slot.record()->height, 18);
+    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 32);
+
+    const std::vector<float> small = test::readTextureFloat(slot.target()->texture, 32, 18);
+    host::Image out = rig.output.read();  // top row first
+    float worst = 0;
+    int covered = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const std::uint8_t* p = out.pixel(x, 35 - y);
+            covered += p[3] > 0;
+            for (int c = 0; c < 4; ++c) {
+                const float expected = bilinear(small, 32, 18, (x + 0.5f) / 64, (y + 0.5f) / 36, c);
+                worst = std::max(worst, std::fabs(p[c] / 255.0f - expected));
+            }
+        }
+    EXPECT_LT(worst, 2.5f / 255.0f);
+    EXPECT_GT(covered, 64 * 36 / 4);  // the picture fills the viewport, not a corner of it
+
+    ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 1.0f));  // "Full"
+    Rig full;
+    ASSERT_TRUE(full.create(64, 36));
+    ASSERT_TRUE(full.instance.setParameter(test::parameterIndex("Render_Scale"), 1.0f));
+    ASSERT_EQ(full.frame(), ffgl::FF_SUCCESS);
+    EXPECT_FALSE(full.fx()->GetRenderScaleSlot().held());
+    EXPECT_EQ(test::drainGLErrors(), "");
+}
+
+TEST(FramePipeline, ScaledInstancesShareOneTargetPerContext) {
+    Rig a, b;
+    ASSERT_TRUE(a.create(64, 36));
+    ASSERT_TRUE(b.create(64, 36));
+    const size_t pool = sharedTargetPoolSize();
+    for (Rig* rig : {&a, &b}) {
+        ASSERT_TRUE(rig->instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));
+        ASSERT_EQ(rig->frame(), ffgl::FF_SUCCESS);
+    }
+    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record(), b.fx()->GetRenderScaleSlot().record());
+    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record()->referenceCount, 2);
+    EXPECT_EQ(sharedTargetPoolSize(), pool + 1);
+    const GLuint texture = b.fx()->GetRenderScaleSlot().target()->texture;
+    EXPECT_TRUE(a.instance.deinstantiate());
+    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_EQ(b.fx()->GetRenderScaleSlot().record()->referenceCount, 1);
+    ASSERT_EQ(b.frame(), ffgl::FF_SUCCESS);
+    EXPECT_TRUE(b.instance.deinstantiate());
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_EQ(sharedTargetPoolSize(), pool);
+}
+
+TEST(FramePipeline, HostGLStateIsUntouchedByAFrame) {
+    for (float scale : {0.0f, 3.0f}) {  // "Auto" at a small size (full), and "50%"
+        Rig rig;
+        ASSERT_TRUE(rig.create(64, 36));
+        ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), scale));
+        ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Motion_Mode"), 1.0f));
+        // A host with its own framebuffer, a viewport that is not the whole target, and a
+        // texture of its own left on a unit the effect never uses.
+        GLuint hostTexture = test::makeTextureRGBA8(2, 2, std::vector<unsigned char>(16, 255));
+        glActiveTexture(GL_TEXTURE13);
+        glBindTexture(GL_TEXTURE_2D, hostTexture);
+        glActiveTexture(GL_TEXTURE0);
+        for (int i = 0; i < 3; ++i) {
+            glBindFramebuffer(GL_FRAMEBUFFER, rig.output.framebuffer());
+            glViewport(3, 2, 50, 30);
+            const GLStateSnapshot before = GLStateSnapshot::capture();
+            ffgl::FFGLTextureStruct record = rig.input.record();
+            ffgl::FFGLTextureStruct* list[] = {&record};
+            ffgl::ProcessOpenGLStruct frame{1, list, rig.output.framebuffer()};
+            rig.instance.setTime(i / 60.0);
+            ASSERT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
+            EXPECT_EQ(GLStateSnapshot::capture().differenceFrom(before), "") << "scale option " << scale;
+        }
+        glActiveTexture(GL_TEXTURE13);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteTextures(1, &hostTexture);
+        EXPECT_EQ(test::drainGLErrors(), "");
+    }
+}
+
+TEST(FramePipeline, FieldAllocationFailureFailsTheFrameAndIsRetried) {
+    Rig rig;
+    ASSERT_TRUE(rig.create(32, 18));
+    orvo::testing::setAllocationFailure([](unsigned w, unsigned, GLenum format) {
+        return w == 480 && format == GL_RGBA16F;
+    });
+    EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
+    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 0);
+    orvo::testing::setAllocationFailure({});
+    EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 480);
+}
+
+TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
+    Rig rig;
+    ASSERT_TRUE(rig.create(64, 36));
+    ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));
+    ProgramCache::instance().failCompilesContaining("fragColor = texture(src, uv);");
+    ::testing::internal::CaptureStdout();
+    const ffgl::FFResult first = rig.frame();
+    const ffgl::FFResult second = rig.frame();
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    ProgramCache::instance().failCompilesContaining("");
+    EXPECT_EQ(first, ffgl::FF_SUCCESS);
+    EXPECT_EQ(second, ffgl::FF_SUCCESS);
+    EXPECT_FALSE(rig.fx()->GetRenderScaleSlot().held());
+    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 0);  // drawn straight to the host
+    // Reported once: the failure is remembered, not retried every frame.
+    size_t reports = 0;
+    for (size_t at = output.find("Fragment Shader error"); at != std::string::npos;
+         at = output.find("Fragment Shader error", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u);
+    const host::Image out = rig.output.read();
+    EXPECT_EQ(out.pixel(32, 18)[3], 255);
+}

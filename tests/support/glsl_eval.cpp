@@ -24,8 +24,12 @@ void main() {
 )glsl";
 
 const char* const kProbeMain = R"glsl(
-uniform sampler2D probeArgs;
-void main() { fragColor = probe(texelFetch(probeArgs, ivec2(gl_FragCoord.xy), 0)); }
+uniform sampler2D probeArgs;  // two texels per probe: a, then b
+uniform int probeWhich;
+void main() {
+    ivec2 at = ivec2(gl_FragCoord.xy) * ivec2(2, 1);
+    fragColor = probe(probeWhich, texelFetch(probeArgs, at, 0), texelFetch(probeArgs, at + ivec2(1, 0), 0));
+}
 )glsl";
 
 // The Gold source as the effect assembly edits it, with its entry point renamed so the probe's
@@ -175,21 +179,25 @@ GlslProbe::GlslProbe(const std::string& snippet, bool withGold) {
     program_ = compileProgram(kProbeVertexShader, fragment_, &log_);
 }
 
-std::vector<Vec4> GlslProbe::run(const std::vector<Vec4>& args, const ProbeSettings& settings) {
+std::vector<Vec4> GlslProbe::run(int which, const std::vector<ProbeArgs>& args, const ProbeSettings& settings) {
     if (!program_ || args.empty()) return {};
     const int count = static_cast<int>(args.size());
     const int width = count < 64 ? count : 64;
     const int height = (count + width - 1) / width;
-    std::vector<float> packed(static_cast<std::size_t>(width) * height * 4, 0.0f);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 4; ++c) packed[static_cast<std::size_t>(i) * 4 + c] = args[i][c];
+    std::vector<float> packed(static_cast<std::size_t>(width) * height * 8, 0.0f);
+    for (int i = 0; i < count; ++i) {
+        for (int c = 0; c < 4; ++c) {
+            packed[static_cast<std::size_t>(i) * 8 + c] = args[i].a[c];
+            packed[static_cast<std::size_t>(i) * 8 + 4 + c] = args[i].b[c];
+        }
+    }
 
     GLint previousFramebuffer = 0;
     GLint previousViewport[4] = {};
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
     glGetIntegerv(GL_VIEWPORT, previousViewport);
 
-    GLuint argsTexture = makeTextureRGBA32F(width, height, packed);
+    GLuint argsTexture = makeTextureRGBA32F(2 * width, height, packed);
     GLuint target = makeTextureRGBA32F(width, height, {});
     GLuint framebuffer = 0;
     glGenFramebuffers(1, &framebuffer);
@@ -198,6 +206,7 @@ std::vector<Vec4> GlslProbe::run(const std::vector<Vec4>& args, const ProbeSetti
     glViewport(0, 0, width, height);
 
     glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "probeWhich"), which);
     glUniform2f(glGetUniformLocation(program_, "resolution"), settings.resolution[0], settings.resolution[1]);
     glUniform1f(glGetUniformLocation(program_, "time"), settings.time);
     glUniform2f(glGetUniformLocation(program_, "maxUV"), settings.maxUV[0], settings.maxUV[1]);

@@ -1,8 +1,8 @@
 // Runs small GLSL probes on the real GL context: a fragment program made of a kit-like header,
 // the safe-math library, the rewritten common library (optionally followed by the Gold source with
-// its main set aside) and a snippet that defines `vec4 probe(vec4 args)`. Each fragment of a
-// small RGBA32F target evaluates probe() on one entry of an argument list, so one draw checks a
-// whole table of inputs against a CPU reference.
+// its main set aside) and a snippet that defines `vec4 probe(int which, vec4 a, vec4 b)`. Each
+// fragment of a small RGBA32F target evaluates probe() on one entry of an argument list, so one
+// draw checks a whole table of inputs against a CPU reference; `which` picks the function.
 #pragma once
 
 #include <GL/glew.h>
@@ -15,6 +15,11 @@
 namespace orvo::test {
 
 using Vec4 = std::array<float, 4>;
+
+struct ProbeArgs {
+    Vec4 a{};
+    Vec4 b{};
+};
 
 // The Gold plugin's parameters in host order; each is a "uniform float" in the effect program.
 const std::vector<std::string>& goldParameterNames();
@@ -52,8 +57,8 @@ public:
     const std::string& log() const { return log_; }
     const std::string& fragmentText() const { return fragment_; }
 
-    // probe(args[i]) for every i, in order.
-    std::vector<Vec4> run(const std::vector<Vec4>& args, const ProbeSettings& settings = ProbeSettings());
+    // probe(which, args[i].a, args[i].b) for every i, in order.
+    std::vector<Vec4> run(int which, const std::vector<ProbeArgs>& args, const ProbeSettings& settings = ProbeSettings());
 
 private:
     GlslProbe(const std::string& snippet, bool withGold);

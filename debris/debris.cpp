@@ -1,11 +1,116 @@
 #include "debris/debris.h"
 
-// Placeholder until the debris lands: never active.
+#include "debris/debris_atlas.h"
+#include "debris/debris_render.h"
+#include "debris/debris_simulation.h"
+#include "framework/fx_base.h"
+
 namespace orvo {
 
-bool Debris::decideActive(FrameContext&) { return false; }
-RenderTarget* Debris::sourceTarget() const { return nullptr; }
-void Debris::run(FrameContext&) {}
-void Debris::release() {}
+namespace {
+#if defined(ORVO_TEST_HOOKS)
+std::function<bool(const char*)> g_failCompile;
+#endif
+
+bool compileDebrisProgram(PassProgram& program, const char* fragment) {
+#if defined(ORVO_TEST_HOOKS)
+    if (g_failCompile && g_failCompile(fragment)) return false;
+#endif
+    return program.compile(fragment);
+}
+}  // namespace
+
+#if defined(ORVO_TEST_HOOKS)
+namespace testing {
+void setDebrisCompileFailure(std::function<bool(const char*)> predicate) { g_failCompile = std::move(predicate); }
+}  // namespace testing
+#endif
+
+bool Debris::programsReady() const { return simulation_.ready() && atlas_.ready() && render_.ready(); }
+
+bool Debris::compilePrograms() {
+    const bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
+                    compileDebrisProgram(atlas_, kDebrisAtlasFragment) &&
+                    compileDebrisProgram(render_, kDebrisRenderFragment);
+    if (!ok) {
+        releasePrograms();
+        unavailable_ = true;
+    }
+    return ok;
+}
+
+void Debris::releasePrograms() {
+    simulation_.release();
+    atlas_.release();
+    render_.release();
+}
+
+bool Debris::setUp(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    if (!programsReady()) {
+        if (unavailable_ || !compilePrograms()) return false;
+    }
+    if (!sceneSlot_.Acquire(width, height)) return false;
+    const Size size{width, height};
+    if (targets_.allocated()) {
+        // A resize keeps the pieces.
+        recorded_ = size;
+        return true;
+    }
+    if (!targets_.create()) return false;
+    recorded_ = size;
+    return true;
+}
+
+bool Debris::decideActive(FrameContext& ctx) {
+    if (!debrisWanted(ctx.params)) return false;
+    return setUp(ctx.working.width, ctx.working.height);
+}
+
+RenderTarget* Debris::sourceTarget() const { return sceneSlot_.target(); }
+
+void Debris::run(FrameContext& ctx) {
+    const RenderTarget* source = sourceTarget();
+    if (!source || !targets_.allocated() || !programsReady()) return;
+    uniforms_ = beginActiveFrame(ctx.params, owner_.autoMaterial, owner_.motionPass, ctx.dt,
+                                 Size{static_cast<int>(source->width), static_cast<int>(source->height)}, clock_);
+
+    FieldTargets& fields = owner_.fields_;
+    const GLuint maskField = fields.field.latest().texture;
+    SimulationInputs sim;
+    sim.fxTex = source->texture;
+    sim.physTex = fields.physics.latest().texture;
+    sim.fieldTex = maskField;
+    sim.motionTex = owner_.motionPass ? fields.motion.latest().texture : maskField;
+    RenderTarget* next[4];
+    for (int stage = 0; stage < 4; ++stage) {
+        sim.state[stage] = targets_.currentState(stage).texture;
+        next[stage] = &targets_.nextState(stage);
+    }
+    runSimulationPasses(simulation_, sim, next, uniforms_, owner_.quad);
+
+    AtlasInputs atlas;
+    atlas.fxTex = source->texture;
+    atlas.prevAtlas = targets_.currentAtlas().texture;
+    atlas.s0Tex = targets_.nextState(0).texture;
+    atlas.s2Tex = targets_.nextState(2).texture;
+    runAtlasPass(atlas_, atlas, targets_.nextAtlas(), uniforms_.aspect, owner_.quad);
+
+    targets_.flip();
+    ctx.restoreHostViewport();
+    RenderInputs render;
+    render.fxTex = source->texture;
+    render.atlasTex = targets_.currentAtlas().texture;
+    for (int stage = 0; stage < 4; ++stage) render.state[stage] = targets_.currentState(stage).texture;
+    runRenderPass(render_, render, ctx.hostViewport, uniforms_, owner_.quad);
+}
+
+void Debris::release() {
+    releasePrograms();
+    sceneSlot_.Release();
+    targets_.release();
+    recorded_ = {};
+    unavailable_ = false;
+}
 
 }  // namespace orvo

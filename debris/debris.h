@@ -2,8 +2,14 @@
 // decision, the set-up of programs and textures, and the passes of an active frame.
 #pragma once
 
+#include "debris/debris_decision.h"
+#include "debris/debris_targets.h"
 #include "pipeline/frame_context.h"
+#include "pipeline/pass_program.h"
 #include "pipeline/render_target.h"
+#include "pipeline/shared_target_pool.h"
+
+#include <functional>
 
 class FXBase;
 
@@ -12,6 +18,9 @@ namespace orvo {
 class Debris {
 public:
     explicit Debris(FXBase& owner) : owner_(owner) {}
+    ~Debris() = default;
+    Debris(const Debris&) = delete;
+    Debris& operator=(const Debris&) = delete;
 
     // Whether debris runs this frame (Material not "None", Debris above 0.001 and the set-up at
     // the working size succeeded).
@@ -20,10 +29,42 @@ public:
     RenderTarget* sourceTarget() const;
     // Simulation, atlas and render passes; ends with the composite into the bound framebuffer.
     void run(FrameContext& ctx);
+    // GL de-initialisation: programs, source target, the ten textures, the recorded size and the
+    // unavailable flag. The index, clock and frame counter stay.
     void release();
 
+    // Prepares the programs, the source target at width x height and the piece textures.
+    bool setUp(int width, int height);
+
+    // State visible to tests and tools.
+    const DebrisTargets& targets() const { return targets_; }
+    bool unavailable() const { return unavailable_; }
+    bool programsReady() const;
+    Size recordedSize() const { return recorded_; }
+    const DebrisClock& clock() const { return clock_; }
+    const DebrisUniforms& lastUniforms() const { return uniforms_; }
+
 private:
+    bool compilePrograms();
+    void releasePrograms();
+
     FXBase& owner_;
+    PassProgram simulation_;
+    PassProgram atlas_;
+    PassProgram render_;
+    bool unavailable_ = false;  // a debris program failed; not retried until release()
+    SharedTargetSlot sceneSlot_;
+    DebrisTargets targets_;
+    Size recorded_;
+    DebrisClock clock_;
+    DebrisUniforms uniforms_;  // of the last active frame
 };
+
+#if defined(ORVO_TEST_HOOKS)
+namespace testing {
+// When set, a debris program whose fragment text the predicate accepts fails to compile.
+void setDebrisCompileFailure(std::function<bool(const char* fragment)> predicate);
+}  // namespace testing
+#endif
 
 }  // namespace orvo

@@ -1,0 +1,38 @@
+#include "debris/debris_atlas.h"
+
+namespace orvo {
+
+// Piece i owns the cell in column i mod 12, row i div 12 (row 0 at the bottom).
+const char* const kDebrisAtlasFragment = R"(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+
+uniform sampler2D fxTex;
+uniform sampler2D prevAtlas;
+uniform sampler2D s0Tex;
+uniform sampler2D s2Tex;
+uniform float aspect;
+
+void main()
+{
+    vec2 cell = clamp(floor(uv * vec2(12.0, 8.0)), vec2(0.0), vec2(11.0, 7.0));
+    int pieceIndex = int(cell.y) * 12 + int(cell.x);
+    vec4 s2 = texelFetch(s2Tex, ivec2(pieceIndex, 0), 0);
+    if (s2.b < 0.5) {
+        fragColor = texture(prevAtlas, uv);
+        return;
+    }
+    vec2 loc = fract(uv * vec2(12.0, 8.0)) * 2.0 - 1.0;
+    vec2 birth = texelFetch(s0Tex, ivec2(pieceIndex, 0), 0).xy;
+    fragColor = texture(fxTex, birth + loc * s2.r * vec2(1.0 / aspect, 1.0));
+}
+)";
+
+void runAtlasPass(PassProgram& program, const AtlasInputs& in, const RenderTarget& destination, float aspect,
+                  const ffglex::FFGLScreenQuad& quad) {
+    drawPass(destination, program,
+             {{"fxTex", 0, in.fxTex}, {"prevAtlas", 1, in.prevAtlas}, {"s0Tex", 2, in.s0Tex}, {"s2Tex", 3, in.s2Tex}},
+             quad, [&](PassProgram& p) { p.set("aspect", aspect); });
+}
+
+}  // namespace orvo

@@ -6,6 +6,7 @@
 #include "shaders/safe_math_rewrite.h"
 #include "support/gl_test_context.h"
 
+#include <functional>
 #include <memory>
 
 namespace orvo::test {
@@ -87,6 +88,47 @@ void bindTexture(GLuint program, const char* sampler, int unit, GLuint texture) 
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(GL_TEXTURE_2D, texture ? texture : transparentTexture());
     glUniform1i(glGetUniformLocation(program, sampler), unit);
+}
+
+void applySettings(GLuint program, const ProbeSettings& settings) {
+    glUniform2f(glGetUniformLocation(program, "resolution"), settings.resolution[0], settings.resolution[1]);
+    glUniform1f(glGetUniformLocation(program, "time"), settings.time);
+    glUniform2f(glGetUniformLocation(program, "maxUV"), settings.maxUV[0], settings.maxUV[1]);
+    glUniform2f(glGetUniformLocation(program, "fieldTexel"), settings.fieldTexel[0], settings.fieldTexel[1]);
+    for (const auto& [name, value] : settings.parameters) glUniform1f(glGetUniformLocation(program, name.c_str()), value);
+    bindTexture(program, "inputTexture", 0, settings.inputTexture);
+    bindTexture(program, "maskField", 1, settings.maskField);
+    bindTexture(program, "physField", 5, settings.physField);
+}
+
+// Runs `draw` into a fresh width x height RGBA32F target and reads it back, leaving the
+// framebuffer binding, viewport, program, vertex array and active unit as it found them.
+std::vector<float> drawInto(int width, int height, const std::function<void()>& draw) {
+    GLint previousFramebuffer = 0, previousProgram = 0, previousVertexArray = 0, previousUnit = 0;
+    GLint previousViewport[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVertexArray);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &previousUnit);
+    glGetIntegerv(GL_VIEWPORT, previousViewport);
+
+    GLuint target = makeTextureRGBA32F(width, height, {});
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+    glViewport(0, 0, width, height);
+    draw();
+    std::vector<float> pixels = readPixelsFloat(0, 0, width, height);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
+    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+    glUseProgram(static_cast<GLuint>(previousProgram));
+    glBindVertexArray(static_cast<GLuint>(previousVertexArray));
+    glActiveTexture(static_cast<GLenum>(previousUnit));
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &target);
+    return pixels;
 }
 
 }  // namespace
@@ -191,49 +233,49 @@ std::vector<Vec4> GlslProbe::run(int which, const std::vector<ProbeArgs>& args, 
             packed[static_cast<std::size_t>(i) * 8 + 4 + c] = args[i].b[c];
         }
     }
-
-    GLint previousFramebuffer = 0;
-    GLint previousViewport[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    glGetIntegerv(GL_VIEWPORT, previousViewport);
-
     GLuint argsTexture = makeTextureRGBA32F(2 * width, height, packed);
-    GLuint target = makeTextureRGBA32F(width, height, {});
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
-    glViewport(0, 0, width, height);
+    const std::vector<float> pixels = drawInto(width, height, [&] {
+        glUseProgram(program_);
+        applySettings(program_, settings);
+        glUniform1i(glGetUniformLocation(program_, "probeWhich"), which);
+        bindTexture(program_, "probeArgs", 2, argsTexture);
+        glBindVertexArray(emptyVertexArray());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    });
+    glDeleteTextures(1, &argsTexture);
 
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "probeWhich"), which);
-    glUniform2f(glGetUniformLocation(program_, "resolution"), settings.resolution[0], settings.resolution[1]);
-    glUniform1f(glGetUniformLocation(program_, "time"), settings.time);
-    glUniform2f(glGetUniformLocation(program_, "maxUV"), settings.maxUV[0], settings.maxUV[1]);
-    glUniform2f(glGetUniformLocation(program_, "fieldTexel"), settings.fieldTexel[0], settings.fieldTexel[1]);
-    for (const auto& [name, value] : settings.parameters) glUniform1f(glGetUniformLocation(program_, name.c_str()), value);
-    bindTexture(program_, "inputTexture", 0, settings.inputTexture);
-    bindTexture(program_, "maskField", 1, settings.maskField);
-    bindTexture(program_, "physField", 5, settings.physField);
-    bindTexture(program_, "probeArgs", 2, argsTexture);
-    glActiveTexture(GL_TEXTURE0);
-
-    glBindVertexArray(emptyVertexArray());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glBindVertexArray(0);
-    glUseProgram(0);
-
-    const std::vector<float> pixels = readPixelsFloat(0, 0, width, height);
     std::vector<Vec4> results(args.size());
     for (int i = 0; i < count; ++i)
         for (int c = 0; c < 4; ++c) results[i][c] = pixels[static_cast<std::size_t>(i) * 4 + c];
-
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFramebuffer));
-    glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(1, &target);
-    glDeleteTextures(1, &argsTexture);
     return results;
+}
+
+std::vector<float> drawEffect(GLuint program, int width, int height, const ProbeSettings& settings) {
+    // Two triangles over the target: vPosition in clip space, vUV 0..1 from the bottom left.
+    static const float kQuad[] = {-1, -1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1,
+                                  -1, -1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 1, -1, 1, 0, 1, 0, 1};
+    GLuint vao = 0, buffer = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &buffer);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    std::vector<float> pixels = drawInto(width, height, [&] {
+        glUseProgram(program);
+        applySettings(program, settings);
+        glBindVertexArray(vao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    });
+    glDeleteBuffers(1, &buffer);
+    glDeleteVertexArrays(1, &vao);
+    return pixels;
 }
 
 }  // namespace orvo::test

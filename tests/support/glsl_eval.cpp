@@ -1,5 +1,6 @@
 #include "support/glsl_eval.h"
 
+#include "ffgl/screen_quad.h"
 #include "shaders/common_library.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"
@@ -251,30 +252,15 @@ std::vector<Vec4> GlslProbe::run(int which, const std::vector<ProbeArgs>& args, 
 }
 
 std::vector<float> drawEffect(GLuint program, int width, int height, const ProbeSettings& settings) {
-    // Two triangles over the target: vPosition in clip space, vUV 0..1 from the bottom left.
-    static const float kQuad[] = {-1, -1, 0, 1, 0, 0, 1, -1, 0, 1, 1, 0, 1, 1, 0, 1, 1, 1,
-                                  -1, -1, 0, 1, 0, 0, 1, 1,  0, 1, 1, 1, -1, 1, 0, 1, 0, 1};
-    GLuint vao = 0, buffer = 0;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &buffer);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof kQuad, kQuad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-
+    // The kit's own full-screen quad, as the plugin draws its effect.
+    ffglex::FFGLScreenQuad quad;
+    if (!quad.Initialise()) return {};
     std::vector<float> pixels = drawInto(width, height, [&] {
         glUseProgram(program);
         applySettings(program, settings);
-        glBindVertexArray(vao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        quad.Draw();
     });
-    glDeleteBuffers(1, &buffer);
-    glDeleteVertexArrays(1, &vao);
+    quad.Release();
     return pixels;
 }
 

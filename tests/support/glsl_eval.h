@@ -48,9 +48,9 @@ struct ProbeSettings {
     GLuint physField = 0;     // unit 5
 };
 
-// Draws a linked effect program (the kit's vertex stage: vPosition at location 0, vUV at 1) over
-// a width x height RGBA32F target with the settings' uniforms and textures, and returns its
-// pixels as RGBA floats, row 0 at the bottom.
+// Draws a linked effect program (the kit's vertex stage: vPosition at location 0, vUV at 1) with
+// the kit's quad over a width x height RGBA32F target with the settings' uniforms and textures,
+// and returns its pixels as RGBA floats, row 0 at the bottom.
 std::vector<float> drawEffect(GLuint program, int width, int height, const ProbeSettings& settings);
 
 class GlslProbe {

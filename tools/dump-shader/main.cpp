@@ -1,16 +1,18 @@
-// dump-shader: prints the Gold effect's fragment text as it is assembled, or with --chunks the
-// map of its named sections, so a compile error's line can be read against the real text.
-#include "framework/effect_assembly.h"
-#include "shaders/gold_source.h"
+// dump-shader: prints the Gold effect's fragment shader exactly as the plugin compiles it (kit
+// header, parameter uniforms, then the assembled effect text), or with --chunks the line ranges
+// of its named sections, so a driver's error line can be read against the real text.
+#include "plugin/velk_gold.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: dump-shader [--chunks]\n"
-                         "  prints the assembled Gold effect text; --chunks lists its sections instead\n");
+    std::fprintf(stderr,
+                 "usage: dump-shader [--chunks]\n"
+                 "  prints the Gold effect's fragment shader; --chunks lists its sections by line instead\n");
     return 2;
 }
 
@@ -23,18 +25,17 @@ int main(int argc, char** argv) {
         else return usage();
     }
 
-    // The Gold effect's switches: its source leaves inertia to the framework and it gets the
-    // framework's motion reveal; no Studio 3D, no brand overlay.
-    orvo::framework::EffectSwitches switches;
-    switches.genericInertia = true;
-    switches.motionReveal = true;
-    const orvo::framework::AssembledText assembled = orvo::framework::assembleEffectText(orvo::shaders::kGoldSource, switches);
-
+    // Building the instance assembles its texts; nothing here needs a GL context.
+    const Velk_Gold gold;
     if (!chunks) {
-        std::fwrite(assembled.text.data(), 1, assembled.text.size(), stdout);
+        const std::string text = gold.BuildFragmentShader();
+        std::fwrite(text.data(), 1, text.size(), stdout);
         return 0;
     }
-    for (const orvo::framework::TextChunk& chunk : assembled.chunks)
-        std::printf("%5d-%-5d %s\n", chunk.firstLine, chunk.firstLine + chunk.lineCount - 1, chunk.name.c_str());
+    const int prefix = gold.FragmentPrefixLineCount();
+    std::printf("%5d-%-5d %s\n", 1, prefix, "kit header and parameter uniforms");
+    for (const orvo::framework::TextChunk& chunk : gold.GetEffectText().chunks)
+        std::printf("%5d-%-5d %s\n", prefix + chunk.firstLine, prefix + chunk.firstLine + chunk.lineCount - 1,
+                    chunk.name.c_str());
     return 0;
 }

@@ -47,7 +47,9 @@ int countLines(const std::string& text) {
 Plugin::Plugin(unsigned minInputs, unsigned maxInputs)
     : CFFGLPlugin(minInputs, maxInputs), constructedAtNs_(orvo::platform::wallClockNanoseconds()) {}
 
-std::string Plugin::BuildFragmentShader() const {
+std::string Plugin::BuildFragmentShader() const { return BuildFragmentShaderFor(fragmentShader_); }
+
+std::string Plugin::BuildFragmentShaderFor(const std::string& effectText) const {
     std::string text = kStandardHeader;
     text += kindHeader_;
     for (const auto& p : GetParams()) {
@@ -60,7 +62,7 @@ std::string Plugin::BuildFragmentShader() const {
             default: text += "uniform float " + p->GetName() + ";\n"; break;
         }
     }
-    text += fragmentShader_;
+    text += effectText;
     return text;
 }
 
@@ -94,9 +96,18 @@ void Plugin::UpdateClock() {
     deltaTime_ = r.deltaTime;
 }
 
-void Plugin::SendParams() {
+void Plugin::SendStandardUniforms(ffglex::FFGLShader& program) {
+    program.Set("time", time_);
+    program.Set("deltaTime", deltaTime_);
+    program.SetInt("frame", frame_);
+    program.Set("resolution", static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
+    program.Set("bpm", bpm_);
+    program.Set("phase", barPhase_);
+}
+
+void Plugin::SendParams(ffglex::FFGLShader& program) {
     for (const auto& p : GetParams()) {
-        GLint location = shader.FindUniform(p->GetName().c_str());
+        GLint location = program.FindUniform(p->GetName().c_str());
         if (location < 0) continue;
         switch (p->GetType()) {
             case FF_TYPE_BOOLEAN:
@@ -114,13 +125,8 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ++frame_;
     UpdateClock();
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
-    shader.Set("time", time_);
-    shader.Set("deltaTime", deltaTime_);
-    shader.SetInt("frame", frame_);
-    shader.Set("resolution", static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
-    shader.Set("bpm", bpm_);
-    shader.Set("phase", barPhase_);
-    SendParams();
+    SendStandardUniforms(shader);
+    SendParams(shader);
     return Render(frame);
 }
 

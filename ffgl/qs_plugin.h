@@ -25,6 +25,8 @@ public:
 
     // The complete fragment text of the effect program as it is compiled.
     std::string BuildFragmentShader() const;
+    // The same kit prefix in front of another text (the effect's pre and state variants).
+    std::string BuildFragmentShaderFor(const std::string& effectText) const;
     // Lines the kit puts in front of the effect's own fragment text.
     int FragmentPrefixLineCount() const;
     const std::string& GetVertexShader() const { return vertexShader_; }
@@ -50,7 +52,11 @@ protected:
     virtual void UpdateClock();
 
     // Sets every parameter's uniform on the current effect program.
-    void SendParams();
+    void SendParams() { SendParams(shader); }
+    // The standard uniforms and the parameter uniforms on another program built with the kit's
+    // prefix (current), as the per-frame call sets them on the effect program.
+    void SendStandardUniforms(ffglex::FFGLShader& program);
+    void SendParams(ffglex::FFGLShader& program);
 
     ffglex::FFGLShader shader;
     ffglex::FFGLScreenQuad quad;

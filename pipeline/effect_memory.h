@@ -2,20 +2,33 @@
 // the pre-pass ("pre") and the state passes ("state"), with what the main pass binds from them.
 #pragma once
 
+#include "ffgl/shader.h"
+#include "pipeline/echo_history.h"
 #include "pipeline/frame_context.h"
+#include "pipeline/render_target.h"
+
+#include <initializer_list>
 
 class FXBase;
 
 namespace orvo {
 
+constexpr GLuint kPreUnit = 4;
+constexpr GLuint kStateUnit = 8;
+
 class EffectMemory {
 public:
     explicit EffectMemory(FXBase& owner) : owner_(owner) {}
+    ~EffectMemory() = default;
+    EffectMemory(const EffectMemory&) = delete;
+    EffectMemory& operator=(const EffectMemory&) = delete;
 
     // GL initialisation: the state and pre variants of the effect program (each only when
     // enabled), then the echo copy program (only with echo frames).
     bool compileStateAndPrePrograms();
     bool compileEchoProgram();
+    // Every program and target; recorded sizes 0, echo write index 0, last capture and last
+    // state times -1.
     void release();
 
     void runHist(FrameContext& ctx);
@@ -27,8 +40,50 @@ public:
     void bindForMainPass(const FrameContext& ctx);
     void unbindAfterMainPass();
 
+    const EchoHistory& echo() const { return echo_; }
+    const RenderTarget& preTarget() const { return preTarget_; }
+    Size preSize() const { return preSize_; }
+    const PingPongPair& statePair() const { return statePair_; }
+    Size stateSize() const { return stateSize_; }
+    float stateDt() const { return stateDt_; }
+    double lastStateTime() const { return lastStateTime_; }
+    GLuint preProgram() const { return preProgram_.GetGLID(); }
+    GLuint stateProgram() const { return stateProgram_.GetGLID(); }
+
 private:
+    struct VariantTexture {
+        const char* sampler;
+        GLuint unit;
+        GLuint texture;
+    };
+
+    bool compileVariant(ffglex::FFGLShader& program, bool wanted, bool pre);
+    // Draws a variant of the effect program into destination with the kit's standard and
+    // parameter uniforms, resolution overridden, the frame's input and fields, and the extra
+    // textures; setUniforms runs with the variant current.
+    template <typename SetUniforms>
+    void drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
+                     Size resolution, std::initializer_list<VariantTexture> extra, SetUniforms&& setUniforms);
+    bool preAvailable() const { return preSize_.width > 0 && preTarget_.allocated(); }
+
     FXBase& owner_;
+
+    EchoHistory echo_;
+
+    ffglex::FFGLShader preProgram_;
+    RenderTarget preTarget_;       // GL_RGBA16F, or GL_RGBA32F at a fixed size
+    Size preSize_;                 // recorded size, 0 while not allocated
+
+    ffglex::FFGLShader stateProgram_;
+    PingPongPair statePair_;       // GL_RGBA16F
+    Size stateSize_;               // recorded size, 0 while not allocated
+    double lastStateTime_ = -1.0;  // plugin clock at the previous state update; -1 forces a reset
+    float stateDt_ = kDefaultTimeStep;
+
+    // What the main pass bound, so exactly that is unbound after the draw.
+    bool boundEcho_ = false;
+    bool boundState_ = false;
+    bool boundPre_ = false;
 };
 
 }  // namespace orvo

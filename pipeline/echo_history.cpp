@@ -1,0 +1,107 @@
+#include "pipeline/echo_history.h"
+
+#include "pipeline/effect_memory_sizes.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+// Only the visible picture of the input, stretched over the slot.
+const char* const kEchoCopyFragment = R"(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+void main()
+{
+    fragColor = texture(inputTexture, uv * maxUV);
+}
+)";
+
+const char* const kEchoSamplers[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
+
+// A pause this long restarts the ring from the current picture.
+constexpr double kEchoRestartGap = 1.5;
+
+}  // namespace
+
+bool EchoHistory::compile() { return copy_.compile(kEchoCopyFragment); }
+
+void EchoHistory::release() {
+    copy_.release();
+    for (RenderTarget& s : slots_) s.Release();
+    size_ = {};
+    writeIndex_ = 0;
+    lastCapture_ = -1.0;
+}
+
+bool EchoHistory::reallocate(Size size, int frames) {
+    for (RenderTarget& s : slots_) s.Release();
+    size_ = {};
+    for (int i = 0; i < frames; ++i)
+        if (!slots_[i].Allocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
+            return false;
+    size_ = size;
+    return true;
+}
+
+void EchoHistory::copyInto(const RenderTarget& slot, const FrameContext& ctx) {
+    drawPass(slot, copy_, {{"inputTexture", 0, ctx.input}}, *ctx.quad,
+             [&](PassProgram& p) { p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]); });
+}
+
+void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings) {
+    const int frames = std::clamp(settings.frames, 1, kEchoSlots);
+    const Size wanted = echoSize(ctx.hostViewport[2], ctx.hostViewport[3], settings.scale);
+    bool justAllocated = false;
+    if (wanted != size_ || !slots_[0].allocated()) {
+        reallocate(wanted, frames);
+        justAllocated = true;
+    }
+
+    const double now = ctx.now;
+    const bool fullReset =
+        lastCapture_ < 0.0 || now < lastCapture_ || now - lastCapture_ > kEchoRestartGap || justAllocated;
+    if (size_.width <= 0 || !copy_.ready()) return;
+    if (!fullReset && now - lastCapture_ < settings.interval) return;
+
+    if (fullReset) {
+        for (int i = 0; i < frames; ++i) {
+            copyInto(slots_[i], ctx);
+            captureTime_[i] = now;
+        }
+        writeIndex_ = 0;
+    } else {
+        copyInto(slots_[writeIndex_], ctx);
+        captureTime_[writeIndex_] = now;
+        writeIndex_ = (writeIndex_ + 1) % frames;
+    }
+    lastCapture_ = now;
+    ctx.restoreHostViewport();
+}
+
+bool EchoHistory::bind(ffglex::FFGLShader& program, double now, int frames) {
+    if (size_.width <= 0) return false;
+    float age[kEchoSlots];
+    for (int i = 0; i < kEchoSlots; ++i) {
+        const int s = echoSlot(writeIndex_, i, frames);
+        glActiveTexture(GL_TEXTURE0 + kEchoFirstUnit + static_cast<GLuint>(i));
+        glBindTexture(GL_TEXTURE_2D, slots_[s].texture);
+        program.SetInt(kEchoSamplers[i], static_cast<int>(kEchoFirstUnit) + i);
+        age[i] = std::max(0.0f, static_cast<float>(now - captureTime_[s]));
+    }
+    program.Set("echoAge", age[0], age[1], age[2], age[3]);
+    program.SetInt("echoCount", frames);
+    return true;
+}
+
+void EchoHistory::unbind() {
+    for (int i = kEchoSlots - 1; i >= 0; --i) {
+        glActiveTexture(GL_TEXTURE0 + kEchoFirstUnit + static_cast<GLuint>(i));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+}  // namespace orvo

@@ -1,0 +1,54 @@
+// Echo history: the last one to four input pictures, captured at a fixed interval into a ring
+// of GL_RGBA8 targets, and their binding on the effect program as echoTex0..3, newest first.
+#pragma once
+
+#include "ffgl/shader.h"
+#include "pipeline/frame_context.h"
+#include "pipeline/pass_program.h"
+
+namespace orvo {
+
+constexpr int kEchoSlots = 4;
+constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
+
+struct EchoSettings {
+    int frames = 0;         // 1..4
+    float scale = 0.5f;     // relative to the host viewport
+    double interval = 0.1;  // seconds between captures (the Delay parameter when there is one)
+};
+
+class EchoHistory {
+public:
+    bool compile();
+    // Program and slots; the recorded size, the write index and the last capture time reset.
+    void release();
+
+    // Stage "hist": (re)allocates the ring at the echo size and captures the current input when
+    // the interval has passed, or into every slot after a full reset.
+    void capture(const FrameContext& ctx, const EchoSettings& settings);
+
+    // Main pass: binds the slots on units 9..12 with echoAge and echoCount on the current effect
+    // program. False (nothing bound) while the ring is not allocated.
+    bool bind(ffglex::FFGLShader& program, double now, int frames);
+    void unbind();
+
+    const RenderTarget& slot(int i) const { return slots_[i]; }
+    Size size() const { return size_; }
+    int writeIndex() const { return writeIndex_; }
+    double lastCapture() const { return lastCapture_; }
+    double captureTime(int i) const { return captureTime_[i]; }
+
+private:
+    // Releases every slot and allocates the first frames; true when all succeeded.
+    bool reallocate(Size size, int frames);
+    void copyInto(const RenderTarget& slot, const FrameContext& ctx);
+
+    PassProgram copy_;
+    RenderTarget slots_[kEchoSlots];
+    Size size_;                  // recorded ring size, 0 while not allocated
+    int writeIndex_ = 0;         // slot the next capture writes
+    double lastCapture_ = -1.0;  // plugin clock at the last capture; -1 forces a full reset
+    double captureTime_[kEchoSlots] = {};
+};
+
+}  // namespace orvo

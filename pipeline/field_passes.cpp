@@ -1,19 +1,90 @@
 #include "pipeline/field_passes.h"
 
-// Placeholder until the field passes land: the fields stage only advances the time step.
+#include "pipeline/history_factors.h"
+
 namespace orvo {
 
-bool FieldPasses::compileFieldPrograms() { return true; }
-bool FieldPasses::compileStabiliserAndPhysicsPrograms() { return true; }
-void FieldPasses::release() {}
-void FieldPasses::runStab(FrameContext&) {}
-
-void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
-    ctx.dt = frameTimeStep(ctx.now, *lastFrameTime);
-    *lastFrameTime = ctx.now;
-    (void)fields;
+bool stabStageRuns(const FrameParams& params, bool revealActive) {
+    return (params.scope >= 0.5f && params.edgeSmooth > 0.001f) || revealActive;
 }
 
-GLuint FieldPasses::revealTexture() const { return 0; }
+bool FieldPasses::compileFieldPrograms() {
+    if (!mask_.compile()) return false;
+    return !features_.motionPass || motion_.compile();
+}
+
+bool FieldPasses::compileStabiliserAndPhysicsPrograms() {
+    if (!physics_.compile() || !inputStabiliser_.compile() || !fieldStabiliser_.compile()) return false;
+    return !features_.genericInertia || inertiaPrefilter_.compile();
+}
+
+void FieldPasses::release() {
+    mask_.release();
+    fieldStabiliser_.release();
+    motion_.release();
+    inputStabiliser_.release();
+    reveal_.release();
+    physics_.release();
+    inertiaPrefilter_.release();
+}
+
+void FieldPasses::runStab(FrameContext& ctx) {
+    const bool reveal = ctx.revealActive;
+    if (!stabStageRuns(ctx.params, reveal)) {
+        inputStabiliser_.wasOn = false;
+        reveal_.wasOn = false;
+        return;
+    }
+    if (!inputStabiliser_.wasOn) {
+        inputStabiliser_.warm = 2;
+        reveal_.warm = 2;
+    }
+    inputStabiliser_.wasOn = true;
+    if (reveal && !reveal_.wasOn) reveal_.warm = 2;
+    reveal_.wasOn = reveal;
+
+    const Size size = stabiliserSize(ctx.inputHardwareWidth, ctx.inputHardwareHeight, ctx.scale, ctx.working);
+    bool reallocated = false;
+    const bool allocated = inputStabiliser_.ensure(size, &reallocated);
+    if (reallocated) {
+        reveal_.releasePair();
+        inputStabiliser_.warm = 2;
+        reveal_.warm = 2;
+    }
+    if (!allocated) return;  // the host input stays the input; the next frame tries again
+
+    const bool revealReady = reveal && reveal_.ensureProgram() && reveal_.ensurePair(size);
+
+    const double keep = edgeKeep(ctx.params.edgeSmooth, ctx.previousDt);
+    inputStabiliser_.draw(ctx, static_cast<float>(1.0 - keep));
+
+    if (revealReady) {
+        const PingPongPair& stabilised = inputStabiliser_.pair();
+        RevealUniforms u;
+        u.thr = revealThreshold(ctx.params.motionSens);
+        u.decay = historyDecay(ctx.params.motionDecay, ctx.previousDt);
+        u.warm = warmFlag(reveal_.warm) * warmFlag(inputStabiliser_.warm);
+        reveal_.draw(*ctx.quad, stabilised.targets[stabilised.index].texture,
+                     stabilised.targets[stabilised.index ^ 1].texture, u);
+    }
+    ctx.restoreHostViewport();
+}
+
+void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
+    mask_.draw(ctx, fields);
+    fieldStabiliser_.draw(ctx, fields);
+    if (features_.motionPass) motion_.draw(ctx, fields);
+
+    ctx.dt = frameTimeStep(ctx.now, *lastFrameTime);
+    *lastFrameTime = ctx.now;
+
+    physics_.draw(ctx, fields);
+
+#if defined(ORVO_TEST_HOOKS)
+    if (forceInertiaPrefilter) ctx.inertiaPrefilter = *forceInertiaPrefilter;
+#endif
+    if (ctx.inertiaPrefilter && ctx.params.inertia > 0.0f && fields.inertia.allocated() && inertiaPrefilter_.ready())
+        inertiaPrefilter_.draw(ctx, fields);
+}
 
 }  // namespace orvo

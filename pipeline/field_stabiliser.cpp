@@ -1,0 +1,47 @@
+#include "pipeline/field_stabiliser.h"
+
+#include "pipeline/history_factors.h"
+
+namespace orvo {
+
+namespace {
+
+// Per channel: a change of 0.35 or more passes at once, small changes blend with weight amin.
+const char* const kFieldStabiliserFragment = R"glsl(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D curTex;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+
+void main()
+{
+    vec4 c = texture(curTex, uv);
+    vec4 p = texture(prevTex, uv);
+    vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
+    fragColor = warm > 0.5 ? mix(p, c, a) : c;
+}
+)glsl";
+
+}  // namespace
+
+float fieldAmin(float edgeSmooth, double keep) {
+    return edgeSmooth > 0.001f ? static_cast<float>(1.0 - keep) : 1.0f;
+}
+
+FieldStabiliser::FieldStabiliser() : OneProgramPass(kFieldStabiliserFragment) {}
+
+void FieldStabiliser::draw(const FrameContext& ctx, FieldTargets& fields) {
+    const float amin = fieldAmin(ctx.params.edgeSmooth, edgeKeep(ctx.params.edgeSmooth, ctx.previousDt));
+    drawPass(fields.field.other(), program_,
+             {{"curTex", 0, fields.mask.texture}, {"prevTex", 1, fields.field.latest().texture}}, *ctx.quad,
+             [&](PassProgram& p) {
+                 p.set("amin", amin);
+                 p.set("warm", warmFlag(fields.fieldWarm));
+             });
+    fields.field.flip();
+    countDown(fields.fieldWarm);
+}
+
+}  // namespace orvo

@@ -1,0 +1,75 @@
+#include "pipeline/input_stabiliser.h"
+
+#include "pipeline/field_targets.h"
+
+#include <algorithm>
+
+namespace orvo {
+
+namespace {
+
+// Large alpha steps pass at once (k reaches 1 at a change of 0.45); small flicker is blended
+// with weight amin. Where the new alpha has almost vanished the previous colour survives while
+// the alpha fades. uv covers the whole input texture, not only the visible picture.
+const char* const kInputStabiliserFragment = R"glsl(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform sampler2D prevTex;
+uniform float amin;
+uniform float warm;
+
+void main()
+{
+    vec4 c = texture(inputTexture, uv);
+    vec4 p = texture(prevTex, uv);
+    float k = clamp(amin + smoothstep(0.1, 0.45, abs(c.a - p.a)), 0.0, 1.0);
+    float alpha = warm > 0.5 ? mix(p.a, c.a, k) : c.a;
+    vec3 straight = c.a > 0.02 ? c.rgb / c.a : (p.a > 0.001 ? p.rgb / p.a : vec3(0.0));
+    fragColor = vec4(straight * alpha, alpha);
+}
+)glsl";
+
+}  // namespace
+
+Size stabiliserSize(int inputHardwareWidth, int inputHardwareHeight, float scale, Size working) {
+    Size size{std::max(1, inputHardwareWidth), std::max(1, inputHardwareHeight)};
+    if (scale < 0.999f) {
+        size.width = std::min(size.width, working.width);
+        size.height = std::min(size.height, working.height);
+    }
+    return size;
+}
+
+InputStabiliser::InputStabiliser() : OneProgramPass(kInputStabiliserFragment) {}
+
+void InputStabiliser::release() {
+    OneProgramPass::release();
+    pair_.release();
+    size_ = {};
+    wasOn = false;
+}
+
+bool InputStabiliser::ensure(Size size, bool* reallocated) {
+    *reallocated = false;
+    if (size == size_ && pair_.allocated()) return true;
+    *reallocated = true;
+    size_ = {};
+    if (!pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
+        return false;
+    size_ = size;
+    return true;
+}
+
+void InputStabiliser::draw(FrameContext& ctx, float amin) {
+    drawPass(pair_.other(), program_, {{"inputTexture", 0, ctx.input}, {"prevTex", 1, pair_.latest().texture}},
+             *ctx.quad, [&](PassProgram& p) {
+                 p.set("amin", amin);
+                 p.set("warm", warmFlag(warm));
+             });
+    pair_.flip();
+    countDown(warm);
+    ctx.input = pair_.latest().texture;
+}
+
+}  // namespace orvo

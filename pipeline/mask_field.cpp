@@ -1,0 +1,109 @@
+#include "pipeline/mask_field.h"
+
+namespace orvo {
+
+namespace {
+
+// Four samples inside the texel; straight colour is black where alpha vanishes, so a
+// transparent pixel never passes the luma key however bright its colour values are.
+const char* const kMaskFragment = R"glsl(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+uniform vec2 fieldTexel;
+uniform float maskMode;
+uniform float lumaKey;
+
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+
+void main()
+{
+    vec2 o = fieldTexel * 0.25;
+    int mode = int(maskMode + 0.5);
+    float m = 0.0;
+    float l = 0.0;
+    for (int k = 0; k < 4; k++) {
+        vec2 p = uv + vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
+        vec4 c = texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV);
+        vec3 s = c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
+        float y = dot(s, kLuma);
+        float mm = 1.0;
+        if (mode == 0) {
+            mm = c.a;
+        } else if (mode == 1) {
+            mm = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * (c.a >= 1e-4 ? 1.0 : 0.0);
+        }
+        m += mm;
+        l += y * c.a;
+    }
+    fragColor = vec4(m * 0.25, 0.0, 0.0, l * 0.25);
+}
+)glsl";
+
+// Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
+// other axis. r and a pass through. The large kernel takes every third texel.
+const char* const kBlurFragment = R"glsl(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D src;
+uniform vec2 dir;
+uniform float passIndex;
+
+void main()
+{
+    vec4 c = texture(src, uv);
+    bool horizontal = passIndex < 0.5;
+    float smallSum = 0.0;
+    float smallWeight = 0.0;
+    for (int i = -4; i <= 4; i++) {
+        float w = exp(-float(i * i) / 8.0);
+        vec4 s = texture(src, uv + dir * float(i));
+        smallSum += w * (horizontal ? s.r : s.g);
+        smallWeight += w;
+    }
+    float largeSum = 0.0;
+    float largeWeight = 0.0;
+    for (int i = -7; i <= 7; i++) {
+        float w = exp(-float(i * i) / 32.0);
+        vec4 s = texture(src, uv + dir * float(i) * 3.0);
+        largeSum += w * (horizontal ? s.r : s.b);
+        largeWeight += w;
+    }
+    fragColor = vec4(c.r, smallSum / smallWeight, largeSum / largeWeight, c.a);
+}
+)glsl";
+
+}  // namespace
+
+float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
+
+bool MaskField::compile() { return mask_.compile(kMaskFragment) && blur_.compile(kBlurFragment); }
+
+void MaskField::release() {
+    mask_.release();
+    blur_.release();
+}
+
+void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
+    drawPass(fields.mask, mask_, {{"inputTexture", 0, ctx.input}}, *ctx.quad, [&](PassProgram& p) {
+        p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
+        p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
+        p.set("maskMode", maskMode(ctx.params));
+        p.set("lumaKey", ctx.params.lumaKey);
+    });
+    drawBlurs(ctx, fields);
+}
+
+void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) {
+    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
+        p.set("dir", kFieldTexelX, 0.0f);
+        p.set("passIndex", 0.0f);
+    });
+    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
+        p.set("dir", 0.0f, ctx.fieldTexel[1]);
+        p.set("passIndex", 1.0f);
+    });
+}
+
+}  // namespace orvo

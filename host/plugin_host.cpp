@@ -13,19 +13,6 @@ using namespace ffgl;
 
 namespace {
 
-FFMixed valueArg(FFUInt32 value) {
-    FFMixed mixed;
-    mixed.PointerValue = nullptr;  // zero the whole union: the plugin may read all 8 bytes
-    mixed.UIntValue = value;
-    return mixed;
-}
-
-FFMixed pointerArg(const void* pointer) {
-    FFMixed mixed;
-    mixed.PointerValue = const_cast<void*>(pointer);
-    return mixed;
-}
-
 bool equalsIgnoringCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -56,6 +43,19 @@ const ParameterInfo* PluginInfo::findParameter(const std::string& wanted) const 
     return nullptr;
 }
 
+FFMixed mixedValue(FFUInt32 value) {
+    FFMixed mixed;
+    mixed.PointerValue = nullptr;  // zero the whole union: the plugin may read all 8 bytes
+    mixed.UIntValue = value;
+    return mixed;
+}
+
+FFMixed mixedPointer(const void* pointer) {
+    FFMixed mixed;
+    mixed.PointerValue = const_cast<void*>(pointer);
+    return mixed;
+}
+
 bool isFailPointer(const void* pointer) {
     const auto value = reinterpret_cast<std::uintptr_t>(pointer);
     return value == 0 || value == FF_FAIL;
@@ -68,11 +68,11 @@ FFMixed PluginHost::call(FFUInt32 code, FFMixed input, FFInstanceID instance) co
 }
 
 FFUInt32 PluginHost::callValue(FFUInt32 code, FFUInt32 value, FFInstanceID instance) const {
-    return call(code, valueArg(value), instance).UIntValue;
+    return call(code, mixedValue(value), instance).UIntValue;
 }
 
 FFUInt32 PluginHost::callPointer(FFUInt32 code, const void* pointer, FFInstanceID instance) const {
-    return call(code, pointerArg(pointer), instance).UIntValue;
+    return call(code, mixedPointer(pointer), instance).UIntValue;
 }
 
 void* PluginHost::callForPointer(FFUInt32 code, FFMixed input, FFInstanceID instance) const {
@@ -89,7 +89,7 @@ bool PluginHost::readInfo(PluginInfo* info, std::string* error) const {
         return false;
     };
     *info = PluginInfo{};
-    const auto* basic = static_cast<const PluginInfoStruct*>(callForPointer(FF_GET_INFO, valueArg(0)));
+    const auto* basic = static_cast<const PluginInfoStruct*>(callForPointer(FF_GET_INFO, mixedValue(0)));
     if (isFailPointer(basic)) return fail("FF_GET_INFO gave no information");
     info->apiMajor = basic->APIMajorVersion;
     info->apiMinor = basic->APIMinorVersion;
@@ -98,7 +98,7 @@ bool PluginHost::readInfo(PluginInfo* info, std::string* error) const {
     info->pluginType = basic->PluginType;
 
     const auto* extended =
-        static_cast<const PluginExtendedInfoStruct*>(callForPointer(FF_GET_EXTENDED_INFO, valueArg(0)));
+        static_cast<const PluginExtendedInfoStruct*>(callForPointer(FF_GET_EXTENDED_INFO, mixedValue(0)));
     if (isFailPointer(extended)) return fail("FF_GET_EXTENDED_INFO gave no information");
     info->versionMajor = extended->PluginMajorVersion;
     info->versionMinor = extended->PluginMinorVersion;
@@ -114,7 +114,7 @@ bool PluginHost::readInfo(PluginInfo* info, std::string* error) const {
     for (FFUInt32 i = 0; i < count; ++i) {
         ParameterInfo p;
         p.index = i;
-        const auto* name = static_cast<const char*>(callForPointer(FF_GET_PARAMETER_NAME, valueArg(i)));
+        const auto* name = static_cast<const char*>(callForPointer(FF_GET_PARAMETER_NAME, mixedValue(i)));
         if (isFailPointer(name)) return fail("FF_GET_PARAMETER_NAME failed for parameter " + std::to_string(i));
         p.name = name;
         p.type = callValue(FF_GET_PARAMETER_TYPE, i);
@@ -130,7 +130,7 @@ bool PluginHost::readInfo(PluginInfo* info, std::string* error) const {
             for (FFUInt32 e = 0; e < p.elementCount; ++e) {
                 GetParameterElementNameStruct element{i, e};
                 const auto* label =
-                    static_cast<const char*>(callForPointer(FF_GET_PARAMETER_ELEMENT_NAME, pointerArg(&element)));
+                    static_cast<const char*>(callForPointer(FF_GET_PARAMETER_ELEMENT_NAME, mixedPointer(&element)));
                 if (isFailPointer(label)) return fail("no name for element " + std::to_string(e) + " of " + p.name);
                 p.optionLabels.emplace_back(label);
                 p.optionValues.push_back(bitsFloat(callPointer(FF_GET_PARAMETER_ELEMENT_VALUE, &element)));
@@ -272,7 +272,7 @@ bool PluginInstance::instantiate(const PluginHost& host, int width, int height) 
     host_ = host;
     FFGLViewportStruct viewport{0, 0, static_cast<unsigned>(std::max(width, 0)),
                                 static_cast<unsigned>(std::max(height, 0))};
-    void* created = host_.callForPointer(FF_INSTANTIATE_GL, pointerArg(&viewport));
+    void* created = host_.callForPointer(FF_INSTANTIATE_GL, mixedPointer(&viewport));
     if (isFailPointer(created)) return false;
     instance_ = created;
     return true;
@@ -292,7 +292,7 @@ bool PluginInstance::setParameter(std::uint32_t index, float value) {
 bool PluginInstance::setParameterBits(std::uint32_t index, std::uint32_t bits) {
     SetParameterStruct set{};
     set.ParameterNumber = index;
-    set.NewParameterValue = valueArg(bits);
+    set.NewParameterValue = mixedValue(bits);
     return host_.callPointer(FF_SET_PARAMETER, &set, instance_) == FF_SUCCESS;
 }
 

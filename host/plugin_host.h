@@ -53,6 +53,10 @@ struct PluginInfo {
     const ParameterInfo* findParameter(const std::string& nameOrDisplayName) const;
 };
 
+// FFMixed arguments with all eight bytes set: an integer (or float bits) in the low half, or a pointer.
+ffgl::FFMixed mixedValue(ffgl::FFUInt32 value);
+ffgl::FFMixed mixedPointer(const void* pointer);
+
 // True when a pointer result is a failure: null, or the FF_FAIL bit pattern hosts compare against.
 bool isFailPointer(const void* pointer);
 

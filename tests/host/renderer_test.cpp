@@ -1,0 +1,292 @@
+// orvo-render end to end, run as a user runs it: a separate process on the built module.
+#include "host/image_io.h"
+#include "support/loaded_module.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace orvo;
+
+const fs::path kRenderer = fs::path(ORVO_MODULE_PATH).parent_path() / "tools" / "orvo-render" / "orvo-render";
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// Runs a program with its standard output and error captured. The Mesa variables of the test
+// (shader cache, 4.1 override) are inherited.
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder) {
+    std::string command = quoted(program);
+    for (const std::string& a : args) command += " " + quoted(a);
+    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
+    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    ProcessResult run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = readFile(out);
+    run.err = readFile(err);
+    fs::remove(out);
+    fs::remove(err);
+    return run;
+}
+
+ProcessResult render(const std::vector<std::string>& args, const fs::path& folder) {
+    return runProgram(kRenderer.string(), args, folder);
+}
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(kRenderer)) << kRenderer << " is not built";
+        folder_ = fs::path(ORVO_TEST_OUTPUT_DIR) / "renderer" /
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    std::string at(const std::string& name) const { return (folder_ / name).string(); }
+    ProcessResult render(const std::vector<std::string>& args) const { return ::render(args, folder_); }
+    ProcessResult ffmpeg(const std::vector<std::string>& args) const { return runProgram("ffmpeg", args, folder_); }
+    // Every file under the test folder, by path relative to it.
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(folder_))
+            if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder_).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    host::Image readPng(const std::string& name) const {
+        host::Image image;
+        std::string error;
+        EXPECT_TRUE(host::readPng(at(name), &image, &error)) << error;
+        return image;
+    }
+
+    fs::path folder_;
+};
+
+struct GoldCount {
+    int opaque = 0;       // alpha above 200
+    int warm = 0;         // of those: r >= g >= b, r > b
+    int bright = 0;       // of those: r above 150
+    int transparent = 0;  // alpha below 8
+};
+
+// Counts from a straight-alpha picture as read from a PNG.
+GoldCount countGold(const host::Image& image) {
+    GoldCount c;
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        const std::uint8_t* p = &image.rgba[i];
+        if (p[3] < 8) ++c.transparent;
+        if (p[3] <= 200) continue;
+        ++c.opaque;
+        c.warm += p[0] >= p[1] && p[1] >= p[2] && p[0] > p[2];
+        c.bright += p[0] > 150;
+    }
+    return c;
+}
+
+void expectGoldPerformer(const host::Image& frame, const std::string& what) {
+    const GoldCount c = countGold(frame);
+    EXPECT_GT(c.opaque, 20) << what << ": the performer is there";
+    EXPECT_GT(c.warm, c.opaque * 3 / 4) << what << ": the performer is gold";
+    EXPECT_GT(c.bright, 0) << what << ": some gold is bright";
+    EXPECT_GT(c.transparent, static_cast<int>(frame.rgba.size() / 4) / 3) << what << ": transparent around it";
+}
+
+void writeInputSequence(const fs::path& folder, int count, int width, int height, bool withAlpha) {
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i) {
+        host::Image picture = test::performerImage(width, height);
+        host::unpremultiply(picture);  // PNG holds straight colour
+        char name[32];
+        std::snprintf(name, sizeof name, "%04d.png", i + 1);
+        std::string error;
+        ASSERT_TRUE(host::writePng((folder / name).string(), picture, withAlpha, &error)) << error;
+    }
+}
+
+TEST_F(Renderer, DemoClipRendersGoldOnThePerformerAndRepeatsExactly) {
+    const std::vector<std::string> args = {"--size", "96x64", "--frames", "6", "--set", "Bands=8"};
+    auto withOutput = [&](const std::string& pattern, std::vector<std::string> extra) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-o", at(pattern)});
+        all.insert(all.end(), extra.begin(), extra.end());
+        return all;
+    };
+    const ProcessResult first = render(withOutput("a/f_%04d.png", {"--contact-sheet", at("sheet.png")}));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const ProcessResult second = render(withOutput("b/f_%04d.png", {}));
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+
+    const std::vector<std::string> expected = {"a/f_0001.png", "a/f_0002.png", "a/f_0003.png", "a/f_0004.png",
+                                               "a/f_0005.png", "a/f_0006.png", "b/f_0001.png", "b/f_0002.png",
+                                               "b/f_0003.png", "b/f_0004.png", "b/f_0005.png", "b/f_0006.png",
+                                               "sheet.png"};
+    EXPECT_EQ(files(), expected);
+    for (int i = 1; i <= 6; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%04d.png", i);
+        const host::Image a = readPng(std::string("a/") + name);
+        ASSERT_EQ(a.width, 96);
+        ASSERT_EQ(a.height, 64);
+        expectGoldPerformer(a, name);
+        EXPECT_TRUE(a.rgba == readPng(std::string("b/") + name).rgba) << name << " differs between two renders";
+    }
+    const host::Image sheet = readPng("sheet.png");
+    EXPECT_GT(sheet.width, 96);
+}
+
+TEST_F(Renderer, PngSequenceAndStillPictureRoundTrip) {
+    writeInputSequence(folder_ / "in", 4, 80, 48, true);
+    const ProcessResult sequence = render({at("in/%04d.png"), "-o", at("out/f_%03d.png")});
+    ASSERT_EQ(sequence.exitCode, 0) << sequence.err;
+    for (const char* name : {"out/f_001.png", "out/f_002.png", "out/f_003.png", "out/f_004.png"}) {
+        const host::Image frame = readPng(name);
+        ASSERT_EQ(frame.width, 80) << "the viewport defaults to the input's size";
+        ASSERT_EQ(frame.height, 48);
+        expectGoldPerformer(frame, name);
+    }
+    EXPECT_FALSE(fs::exists(at("out/f_005.png")));
+
+    // A bright picture without alpha is all performer: gold everywhere, nothing transparent.
+    host::Image opaque(64, 36);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            std::uint8_t* p = opaque.pixel(x, y);
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(100 + x + y);
+            p[3] = 255;
+        }
+    std::string error;
+    ASSERT_TRUE(host::writePng(at("opaque.png"), opaque, false, &error)) << error;
+    const ProcessResult still = render({at("opaque.png"), "-o", at("still.png")});
+    ASSERT_EQ(still.exitCode, 0) << still.err;
+    const GoldCount c = countGold(readPng("still.png"));
+    EXPECT_EQ(c.transparent, 0);
+    EXPECT_GT(c.warm, 64 * 36 * 3 / 4);
+}
+
+TEST_F(Renderer, VideoRoundTripKeepsAlphaThroughFfmpeg) {
+    writeInputSequence(folder_ / "in", 5, 96, 64, true);
+    // An alpha-carrying input video (PNG in MOV) made by ffmpeg itself.
+    const ProcessResult made = ffmpeg({"-v", "error", "-y", "-framerate", "24", "-i", at("in/%04d.png"), "-c:v", "png",
+                             at("input.mov")});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+
+    const ProcessResult gold = render({at("input.mov"), "-o", at("gold.mov")});
+    ASSERT_EQ(gold.exitCode, 0) << gold.err;
+    const ProcessResult probe = runProgram("ffprobe", {"-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                             "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames",
+                                             "-of", "default=noprint_wrappers=1", at("gold.mov")},
+                                 folder_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    for (const char* fact : {"codec_name=prores", "width=96", "height=64", "pix_fmt=yuva444p", "r_frame_rate=24/1",
+                             "nb_read_frames=5"})
+        EXPECT_NE(probe.out.find(fact), std::string::npos) << fact << " in\n" << probe.out;
+
+    const ProcessResult back = ffmpeg({"-v", "error", "-y", "-i", at("gold.mov"), "-frames:v", "1", at("back.png")});
+    ASSERT_EQ(back.exitCode, 0) << back.err;
+    expectGoldPerformer(readPng("back.png"), "decoded ProRes frame");
+
+    const ProcessResult mp4 = render({at("input.mov"), "-o", at("gold.mp4"), "--frames", "3", "--size", "64x36"});
+    ASSERT_EQ(mp4.exitCode, 0) << mp4.err;
+    const ProcessResult probeMp4 = runProgram("ffprobe", {"-v", "error", "-count_frames", "-show_entries",
+                                                "stream=codec_name,width,nb_read_frames", "-of",
+                                                "default=noprint_wrappers=1", at("gold.mp4")},
+                                    folder_);
+    EXPECT_NE(probeMp4.out.find("codec_name=h264"), std::string::npos) << probeMp4.out;
+    EXPECT_NE(probeMp4.out.find("nb_read_frames=3"), std::string::npos) << probeMp4.out;
+}
+
+// The value column of --list-params is read back from the plugin after the --set options.
+TEST_F(Renderer, SettingsByNameDisplayNameAndLabelReachThePlugin) {
+    const ProcessResult run = render({"--list-params", "--set", "Bands=12.5", "--set", "Render Scale=50%", "--set",
+                            "Material=Viscous", "--set", "motion_sens=0.25", "--set", "Luma Gate=0"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::map<std::string, std::string> values;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string number, name;
+        words >> number >> name;
+        const size_t lastGap = line.find_last_of(' ');
+        if (!number.empty() && std::isdigit(static_cast<unsigned char>(number[0])) && lastGap != std::string::npos)
+            values[name] = line.substr(lastGap + 1);
+    }
+    ASSERT_EQ(values.size(), 24u) << run.out;
+    EXPECT_EQ(values["Bands"], "12.5");
+    EXPECT_EQ(values["Render_Scale"], "50%");
+    EXPECT_EQ(values["Material"], "Viscous");
+    EXPECT_EQ(values["Motion_Sens"], "0.25");
+    EXPECT_EQ(values["Luma_Gate"], "0");
+    EXPECT_EQ(values["Relief"], "0.5") << "untouched parameters keep their defaults";
+    EXPECT_NE(run.out.find("Fragment, Solid, Leaf Paper"), std::string::npos) << "option labels are listed";
+}
+
+TEST_F(Renderer, BadArgumentsAndInputsExitWithTwoAndLeaveNoOutput) {
+    std::ofstream(at("corrupt.png"), std::ios::binary) << "\x89PNG\r\n\x1a\nthis is not a picture";
+    std::ofstream(at("corrupt.mp4"), std::ios::binary) << "not a video at all";
+    // A sequence whose third frame is broken: the render fails after writing two frames.
+    writeInputSequence(folder_ / "seq", 4, 64, 36, true);
+    fs::copy_file(at("corrupt.png"), at("seq/0003.png"), fs::copy_options::overwrite_existing);
+    const std::vector<std::string> inputs = files();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string culprit;  // must appear in the message
+    };
+    const Case cases[] = {
+        {{"--set", "Sparkle=1"}, "Sparkle"},
+        {{"--set", "Bands=25"}, "1 .. 20"},
+        {{"--set", "Motion Decay=1"}, "Motion Decay"},
+        {{"--set", "Material=Gooey"}, "Viscous"},
+        {{"--set", "Relief=lots"}, "Relief"},
+        {{at("missing.mov")}, "missing.mov"},
+        {{at("corrupt.png")}, "corrupt.png"},
+        {{at("corrupt.mp4")}, "corrupt.mp4"},
+        {{at("nothing/%04d.png")}, "nothing/"},
+        {{at("seq/%04d.png")}, "0003.png"},
+        {{"--fps", "fast"}, "--fps"},
+    };
+    for (const Case& c : cases) {
+        for (const char* output : {"out/f_%04d.png", "out.mp4"}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"-o", at(output), "--size", "64x36", "--frames", "4"});
+            const ProcessResult run = render(args);
+            SCOPED_TRACE(c.culprit + " -> " + output);
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line:\n" << run.err;
+            EXPECT_NE(run.err.find(c.culprit), std::string::npos) << run.err;
+            EXPECT_EQ(files(), inputs) << "something was left behind";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#include "support/loaded_module.h"
+
+#include "support/gl_test_context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace orvo::test {
+
+namespace {
+
+double ellipseDistance(int width, int height, int x, int y) {
+    const double dx = (x + 0.5 - width * 0.5) / (width * 0.18), dy = (y + 0.5 - height * 0.5) / (height * 0.38);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+LoadedModule* load() {
+    auto* loaded = new LoadedModule;  // lives for the process: the module stays mapped to the end
+    if (!loaded->module.load(ORVO_MODULE_PATH)) {
+        ADD_FAILURE() << loaded->module.error();
+        return nullptr;
+    }
+    loaded->host = host::PluginHost(loaded->module.plugMain());
+    std::string error;
+    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
+        ADD_FAILURE() << "cannot initialise or read " << ORVO_MODULE_PATH << ": " << error;
+        return nullptr;
+    }
+    host::PluginInstance first;
+    if (!first.instantiate(loaded->host, 64, 36)) {
+        ADD_FAILURE() << "cannot instantiate " << ORVO_MODULE_PATH;
+        return nullptr;
+    }
+    loaded->host.readDisplayNames(first.handle(), &loaded->info);
+    return loaded;
+}
+
+}  // namespace
+
+const LoadedModule* loadedModule() {
+    if (!ensureGLContext()) return nullptr;
+    static LoadedModule* loaded = load();
+    if (!loaded) ADD_FAILURE() << "the plugin module is not usable";
+    return loaded;
+}
+
+std::uint32_t moduleParameter(const char* name) {
+    const LoadedModule* loaded = loadedModule();
+    const host::ParameterInfo* p = loaded ? loaded->info.findParameter(name) : nullptr;
+    EXPECT_NE(p, nullptr) << "no parameter " << name;
+    return p ? p->index : 0;
+}
+
+host::Image performerImage(int width, int height) {
+    host::Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double d = ellipseDistance(width, height, x, y);
+            const double alpha = std::clamp((1.0 - d) * width * 0.18, 0.0, 1.0);  // about one pixel of edge
+            const double luma = 0.25 + 0.6 * y / height + 0.1 * std::sin(x * 0.9);
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(std::lround(255 * alpha * luma));
+            p[1] = static_cast<std::uint8_t>(std::lround(255 * alpha * luma * 0.9));
+            p[2] = static_cast<std::uint8_t>(std::lround(255 * alpha * luma * 0.8));
+            p[3] = static_cast<std::uint8_t>(std::lround(255 * alpha));
+        }
+    return image;
+}
+
+int performerRegion(int width, int height, int x, int y) {
+    const double d = ellipseDistance(width, height, x, y);
+    return d < 0.6 ? 1 : d > 1.6 ? -1 : 0;
+}
+
+}  // namespace orvo::test

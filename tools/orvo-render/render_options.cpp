@@ -117,14 +117,16 @@ Usage:
 INPUT (optional):
   none                 the built-in demo clip: a keyed performer who walks, stops, waves and
                        walks back (8 s loop; alpha 1 on the body, 0 around it)
-  frames/%04d.png      an image sequence (PNG, with or without alpha), numbered from 0..9 on
+  frames/%04d.png      an image sequence (PNG, with or without alpha); it starts at the
+                       first number from 0 to 9 that exists and runs until a number is missing
   still.png            one picture, repeated for --frames
   clip.mov, clip.mp4   a video, decoded by ffmpeg; alpha is kept where the file has it
 
 OUTPUT:
   out/f_%04d.png       a PNG sequence with alpha, numbered from 1
   frame.png            a single frame (with --frames 1)
-  clip.mp4             H.264 video, composited over black, for viewing
+  clip.mp4             H.264 video, composited over black, for viewing (an odd width or
+                       height is padded by one pixel)
   clip.mov             ProRes 4444 with alpha (or PNG-in-MOV with --codec png)
 
 Options:

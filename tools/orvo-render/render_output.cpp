@@ -39,12 +39,11 @@ void renameInto(const std::string& from, const std::string& to) {
 
 class PngSink : public FrameSink {
 public:
-    explicit PngSink(const OutputPlan& plan) : plan_(plan) {}
+    explicit PngSink(const OutputPlan& plan) : plan_(plan) { makeParentFolder(plan.pattern.format(1)); }
     ~PngSink() override { abort(); }
 
     void write(const host::Image& frame) override {
         const std::string path = plan_.pattern.format(static_cast<int>(files_.size()) + 1);
-        if (files_.empty()) makeParentFolder(path);
         host::Image straight = frame;
         host::unpremultiply(straight);  // PNG stores straight alpha
         std::string error;

@@ -129,6 +129,19 @@ void addCommonLibrary(ChunkedText& out) {
     for (const shaders::LibrarySection& section : shaders::commonLibrarySections()) out.add(section.name, section.text);
 }
 
+// An effect source that opens with the shared helpers names them apart from its own code, so an
+// error in either says where it is.
+void addEffectSource(ChunkedText& out, const std::string& source) {
+    const std::string helpersEnd = "// end Velk helpers\n";
+    const std::size_t end = source.find(helpersEnd);
+    if (source.rfind("// Velk helpers\n", 0) != 0 || end == std::string::npos) {
+        out.add("effect source", source);
+        return;
+    }
+    out.add("Velk helpers", source.substr(0, end + helpersEnd.size()));
+    out.add("effect source", source.substr(end + helpersEnd.size()));
+}
+
 std::string switchLine(const char* name, bool on) { return std::string("#define ") + name + (on ? " 1" : " 0"); }
 
 AssembledText assemblePassText(const std::string& source, const char* define, const char* passName,
@@ -138,7 +151,7 @@ AssembledText assemblePassText(const std::string& source, const char* define, co
     out.add("safe-math library", shaders::kSafeMathLibrary);
     out.keepVerbatim();
     addCommonLibrary(out);
-    out.add("effect source", replaceFirst(source, "void main()", "void fxUnusedMainOrvo()"));
+    addEffectSource(out, replaceFirst(source, "void main()", "void fxUnusedMainOrvo()"));
     out.add(std::string(passName) + " main", passMain);
     return out.finishRewritten();
 }
@@ -157,7 +170,7 @@ AssembledText assembleEffectText(const std::string& source, const EffectSwitches
     out.add("safe-math library", shaders::kSafeMathLibrary);
     out.keepVerbatim();
     addCommonLibrary(out);
-    out.add("effect source", edited);
+    addEffectSource(out, edited);
     out.add("framework main", kWrapperMain);
     return out.finishRewritten();
 }

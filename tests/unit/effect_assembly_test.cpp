@@ -117,6 +117,7 @@ TEST(EffectAssembly, ChunksNameTheSectionsInOrderAndCoverEveryLine) {
     const AssembledText gold = orvo::framework::assembleEffectText(orvo::shaders::kGoldSource, goldSwitches());
     std::vector<std::string> expected = {"framework switches and declarations", "safe-math library"};
     for (const auto& section : orvo::shaders::commonLibrarySections()) expected.push_back(section.name);
+    expected.push_back("Velk helpers");
     expected.push_back("effect source");
     expected.push_back("framework main");
     std::vector<std::string> names;

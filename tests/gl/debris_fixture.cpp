@@ -1,0 +1,196 @@
+#include "debris_fixture.h"
+
+#include "support/gl_test_context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace orvo::test {
+
+namespace {
+
+PassProgram& compiledOnce(const char* fragment) {
+    // Leaked on purpose: the programs live as long as the process's context.
+    auto* program = new PassProgram;
+    if (!program->compile(fragment)) ADD_FAILURE() << "debris program failed to compile";
+    return *program;
+}
+
+// The four floats of a piece that one state texel holds.
+static_assert(sizeof(Piece) == 16 * sizeof(float), "a piece is four RGBA texels");
+unsigned char* stageTexel(Piece& p, int stage) { return reinterpret_cast<unsigned char*>(&p) + stage * 4 * sizeof(float); }
+const unsigned char* stageTexel(const Piece& p, int stage) {
+    return reinterpret_cast<const unsigned char*>(&p) + stage * 4 * sizeof(float);
+}
+
+float smoothstep(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+}  // namespace
+
+PassProgram& simulationProgram() {
+    static PassProgram& p = compiledOnce(kDebrisSimulationFragment);
+    return p;
+}
+PassProgram& atlasProgram() {
+    static PassProgram& p = compiledOnce(kDebrisAtlasFragment);
+    return p;
+}
+PassProgram& renderProgram() {
+    static PassProgram& p = compiledOnce(kDebrisRenderFragment);
+    return p;
+}
+
+Piece livePiece(float x, float y, float size) {
+    Piece p;
+    p.x = x, p.y = y;
+    p.life = 1.0f;
+    p.size = size;
+    p.lifeS = 1.0f;
+    return p;
+}
+
+DebrisFixture::DebrisFixture(int width, int height) : width_(width), height_(height) {
+    if (!ensureGLContext()) return;
+    const std::vector<float> zeros(static_cast<size_t>(width) * height * 4, 0.0f);
+    fx_ = makeTextureRGBA8(width, height, std::vector<unsigned char>(zeros.size(), 0));
+    mask_ = makeTextureRGBA32F(width, height, zeros);
+    phys_ = makeTextureRGBA32F(width, height, zeros);
+    motion_ = makeTextureRGBA32F(width, height, zeros);
+    ok_ = quad_.Initialise() && targets_.create();
+    if (!ok_) ADD_FAILURE() << "debris fixture could not be set up";
+}
+
+DebrisFixture::~DebrisFixture() {
+    targets_.release();
+    quad_.Release();
+    const GLuint textures[] = {fx_, mask_, phys_, motion_};
+    glDeleteTextures(4, textures);
+}
+
+void DebrisFixture::uploadField(GLuint texture, const std::vector<float>& texels) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_FLOAT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DebrisFixture::setDisc(float cx, float cy, float radius) {
+    std::vector<float> texels(static_cast<size_t>(width_) * height_ * 4, 0.0f);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const float u = (x + 0.5f) / width_, v = (y + 0.5f) / height_;
+            const float d = std::hypot((u - cx) * aspect(), v - cy);
+            float* t = &texels[(static_cast<size_t>(y) * width_ + x) * 4];
+            if (radius <= 0.0f) continue;
+            t[0] = d < radius ? 1.0f : 0.0f;
+            t[1] = smoothstep(radius + 0.02f, radius - 0.02f, d);
+            t[2] = std::clamp(0.5f + (radius - d) * 5.0f, 0.0f, 1.0f);
+            t[3] = t[0];
+        }
+    uploadField(mask_, texels);
+}
+
+void DebrisFixture::setBodyVelocity(float vx, float vy) {
+    std::vector<float> texels(static_cast<size_t>(width_) * height_ * 4, 0.0f);
+    for (size_t i = 0; i < texels.size(); i += 4) texels[i] = vx, texels[i + 1] = vy;
+    uploadField(phys_, texels);
+}
+
+void DebrisFixture::setMotion(const std::function<float(float, float)>& motion) {
+    std::vector<float> texels(static_cast<size_t>(width_) * height_ * 4, 0.0f);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
+            texels[(static_cast<size_t>(y) * width_ + x) * 4] = motion((x + 0.5f) / width_, (y + 0.5f) / height_);
+    uploadField(motion_, texels);
+}
+
+void DebrisFixture::setPicture(const std::function<Rgba(float, float)>& picture) {
+    std::vector<unsigned char> texels(static_cast<size_t>(width_) * height_ * 4, 0);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const Rgba c = picture((x + 0.5f) / width_, (y + 0.5f) / height_);
+            for (int k = 0; k < 4; ++k)
+                texels[(static_cast<size_t>(y) * width_ + x) * 4 + k] =
+                    static_cast<unsigned char>(std::lround(std::clamp(c[k], 0.0f, 1.0f) * 255.0f));
+        }
+    glBindTexture(GL_TEXTURE_2D, fx_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void DebrisFixture::writePieces(const Pieces& pieces) {
+    for (int stage = 0; stage < kStateTextures; ++stage) {
+        std::vector<float> texels(kDebrisPieces * 4);
+        for (int i = 0; i < kDebrisPieces; ++i)
+            std::memcpy(&texels[static_cast<size_t>(i) * 4], stageTexel(pieces[i], stage), sizeof(float) * 4);
+        glBindTexture(GL_TEXTURE_2D, targets_.currentState(stage).texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kDebrisPieces, 1, GL_RGBA, GL_FLOAT, texels.data());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+Pieces DebrisFixture::readPieces() {
+    Pieces pieces;
+    for (int stage = 0; stage < kStateTextures; ++stage) {
+        const std::vector<float> texels = readTextureFloat(targets_.currentState(stage).texture, kDebrisPieces, 1);
+        for (int i = 0; i < kDebrisPieces; ++i)
+            std::memcpy(stageTexel(pieces[i], stage), &texels[static_cast<size_t>(i) * 4], sizeof(float) * 4);
+    }
+    return pieces;
+}
+
+DebrisUniforms DebrisFixture::frame(int row, float amount, float collide) {
+    FrameParams params;
+    params.material = static_cast<float>(row + 2);
+    params.debris = amount;
+    params.collide = collide;
+    return beginActiveFrame(params, 4, true, 1.0f / 60.0f, Size{width_, height_}, clock);
+}
+
+void DebrisFixture::step(const DebrisUniforms& u) {
+    SimulationInputs sim;
+    sim.fxTex = fx_;
+    sim.physTex = phys_;
+    sim.fieldTex = mask_;
+    sim.motionTex = motion_;
+    RenderTarget* next[4];
+    for (int stage = 0; stage < 4; ++stage) {
+        sim.state[stage] = targets_.currentState(stage).texture;
+        next[stage] = &targets_.nextState(stage);
+    }
+    runSimulationPasses(simulationProgram(), sim, next, u, quad_);
+    AtlasInputs atlas;
+    atlas.fxTex = fx_;
+    atlas.prevAtlas = targets_.currentAtlas().texture;
+    atlas.s0Tex = targets_.nextState(0).texture;
+    atlas.s2Tex = targets_.nextState(2).texture;
+    runAtlasPass(atlasProgram(), atlas, targets_.nextAtlas(), u.aspect, quad_);
+    targets_.flip();
+}
+
+std::vector<float> DebrisFixture::render(const DebrisUniforms& u, int width, int height, GLuint atlas) {
+    RenderTarget out;
+    if (!out.Allocate(width, height, GL_RGBA32F)) {
+        ADD_FAILURE() << "no render target";
+        return {};
+    }
+    RenderInputs in;
+    in.fxTex = fx_;
+    in.atlasTex = atlas ? atlas : targets_.currentAtlas().texture;
+    for (int stage = 0; stage < 4; ++stage) in.state[stage] = targets_.currentState(stage).texture;
+    glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
+    const GLint viewport[4] = {0, 0, width, height};
+    runRenderPass(renderProgram(), in, viewport, u, quad_);
+    std::vector<float> pixels = readPixelsFloat(0, 0, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    out.Release();
+    return pixels;
+}
+
+}  // namespace orvo::test

@@ -1,0 +1,93 @@
+// Fixtures for the debris GL tests: constructed fields (a disc-shaped performer, a body
+// velocity, a motion history, an effect picture), piece states written and read back, and the
+// debris programs compiled once per process.
+#pragma once
+
+#include "debris/debris_atlas.h"
+#include "debris/debris_decision.h"
+#include "debris/debris_render.h"
+#include "debris/debris_simulation.h"
+#include "debris/debris_targets.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace orvo::test {
+
+// One piece as the four state texels hold it.
+struct Piece {
+    float x = 0, y = 0, vx = 0, vy = 0;             // state 0
+    float life = 0, grav = 0, ang = 0, spin = 0;     // state 1
+    float size = 0, phase = 0, spawned = 0, lifeS = 0;  // state 2
+    float z = 0, vz = 0, tilt = 0, tspd = 0;         // state 3
+};
+using Pieces = std::array<Piece, kDebrisPieces>;
+
+// A live piece at rest at (x, y) with a middle size.
+Piece livePiece(float x, float y, float size = 0.015f);
+
+using Rgba = std::array<float, 4>;
+
+class DebrisFixture {
+public:
+    // Field and picture textures of width x height (the debris source size).
+    DebrisFixture(int width = 96, int height = 54);
+    ~DebrisFixture();
+    DebrisFixture(const DebrisFixture&) = delete;
+    DebrisFixture& operator=(const DebrisFixture&) = delete;
+
+    bool ok() const { return ok_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
+
+    // Mask field of a disc centred at (cx, cy) uv with radius r in frame heights: R inside, G a
+    // light blur, B 0.5 on the silhouette rising inward. radius 0: no performer.
+    void setDisc(float cx, float cy, float radius);
+    // Body velocity in the physics field (uv per second, before the simulation's 1.6 gain).
+    void setBodyVelocity(float vx, float vy);
+    // Motion history R as a function of uv.
+    void setMotion(const std::function<float(float u, float v)>& motion);
+    // Effect picture (premultiplied) as a function of uv.
+    void setPicture(const std::function<Rgba(float u, float v)>& picture);
+    GLuint picture() const { return fx_; }
+
+    // Piece state: written into and read from the current halves.
+    void writePieces(const Pieces& pieces);
+    Pieces readPieces();
+    DebrisTargets& targets() { return targets_; }
+
+    // Uniforms of one frame for a material row (seed advancing with the clock).
+    DebrisUniforms frame(int row, float amount, float collide = 1.0f);
+    // One frame as the pipeline runs it: the four simulation passes and the atlas pass from the
+    // current halves into the others, then the flip.
+    void step(const DebrisUniforms& u);
+    // Render pass of the current halves into a width x height RGBA32F picture, read back
+    // bottom row first.
+    std::vector<float> render(const DebrisUniforms& u, int width, int height, GLuint atlas = 0);
+
+    DebrisClock clock;
+
+private:
+    void uploadField(GLuint texture, const std::vector<float>& texels);
+
+    int width_, height_;
+    bool ok_ = false;
+    GLuint fx_ = 0, mask_ = 0, phys_ = 0, motion_ = 0;
+    DebrisTargets targets_;
+    ffglex::FFGLScreenQuad quad_;
+};
+
+// The three programs, compiled once per process.
+PassProgram& simulationProgram();
+PassProgram& atlasProgram();
+PassProgram& renderProgram();
+
+// Premultiplied RGBA at (x, y) of a picture read back bottom row first.
+inline Rgba pixelAt(const std::vector<float>& p, int width, int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {p[i], p[i + 1], p[i + 2], p[i + 3]};
+}
+
+}  // namespace orvo::test

@@ -9,12 +9,13 @@
 namespace orvo::test {
 
 void keepFieldProgramsCompiled() {
-    static FieldPasses* kept = nullptr;  // lives for the process, programs included
+    // Lives for the process, programs included. The lazily compiled reveal program is left out
+    // so a test can still make its compilation fail.
+    static FieldPasses* kept = nullptr;
     if (kept) return;
     kept = new FieldPasses(FieldFeatures{true, true, true});
     kept->compileFieldPrograms();
     kept->compileStabiliserAndPhysicsPrograms();
-    kept->revealHistory().ensureProgram();
 }
 
 FieldPassBench::FieldPassBench(int fieldHeight) : height_(fieldHeight) {

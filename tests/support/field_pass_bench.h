@@ -13,8 +13,8 @@
 
 namespace orvo::test {
 
-// Compiles every field-pass program once and keeps it in the program cache for the rest of
-// the process, so each test's own compile is a cache hit.
+// Compiles the field-pass programs of GL initialisation once and keeps them in the program
+// cache for the rest of the process, so each test's own compile is a cache hit.
 void keepFieldProgramsCompiled();
 
 class FieldPassBench {

@@ -145,6 +145,17 @@ Pieces DebrisFixture::readPieces() {
     return pieces;
 }
 
+void DebrisFixture::fillAtlas(const Rgba& c) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, targets_.currentAtlas().framebuffer);
+    glViewport(0, 0, kAtlasWidth, kAtlasHeight);
+    glClearColor(c[0], c[1], c[2], c[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+}
+
 DebrisUniforms DebrisFixture::frame(int row, float amount, float collide) {
     FrameParams params;
     params.material = static_cast<float>(row + 2);
@@ -191,6 +202,30 @@ std::vector<float> DebrisFixture::render(const DebrisUniforms& u, int width, int
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     out.Release();
     return pixels;
+}
+
+float h21(float a, float b) {
+    float x = a * 123.34f, y = b * 456.21f;
+    x -= std::floor(x);
+    y -= std::floor(y);
+    const float d = x * (x + 45.32f) + y * (y + 45.32f);
+    x += d;
+    y += d;
+    const float r = x * y;
+    return r - std::floor(r);
+}
+
+Rgba bilinear(const std::vector<float>& p, int w, int h, float u, float v) {
+    const float x = std::clamp(u * w - 0.5f, 0.0f, w - 1.0f), y = std::clamp(v * h - 0.5f, 0.0f, h - 1.0f);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    const float fx = x - x0, fy = y - y0;
+    Rgba out;
+    for (int c = 0; c < 4; ++c) {
+        auto at = [&](int xx, int yy) { return p[(static_cast<size_t>(yy) * w + xx) * 4 + c]; };
+        out[c] = (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+    }
+    return out;
 }
 
 }  // namespace orvo::test

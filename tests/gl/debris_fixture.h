@@ -57,6 +57,8 @@ public:
     void writePieces(const Pieces& pieces);
     Pieces readPieces();
     DebrisTargets& targets() { return targets_; }
+    // Fills the current atlas half with one colour.
+    void fillAtlas(const Rgba& colour);
 
     // Uniforms of one frame for a material row (seed advancing with the clock).
     DebrisUniforms frame(int row, float amount, float collide = 1.0f);
@@ -89,5 +91,12 @@ inline Rgba pixelAt(const std::vector<float>& p, int width, int x, int y) {
     const size_t i = (static_cast<size_t>(y) * width + x) * 4;
     return {p[i], p[i + 1], p[i + 2], p[i + 3]};
 }
+
+// The shaders' hash in float on the CPU. The GPU may fuse the dot product, so values near a
+// threshold can land on the other side: compare with a margin.
+float h21(float a, float b);
+
+// GL's bilinear sample of an RGBA picture (bottom row first) at uv, clamped to the edge.
+Rgba bilinear(const std::vector<float>& picture, int width, int height, float u, float v);
 
 }  // namespace orvo::test

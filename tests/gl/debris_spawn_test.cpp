@@ -26,17 +26,19 @@ void performer(DebrisFixture& f, float bodyVx) {
     f.writePieces(Pieces{});
 }
 
-// Runs frames and hands every piece born in a frame to check; returns how many were born.
+// Runs frames and hands every piece born in a frame to check (with the frame's seed); returns
+// how many were born.
 template <typename Check>
 int countBirths(DebrisFixture& f, int row, int frames, Check&& check, float amount = 1.0f) {
     int births = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        f.step(f.frame(row, amount));
+        const DebrisUniforms u = f.frame(row, amount);
+        f.step(u);
         const Pieces pieces = f.readPieces();
         for (int i = 0; i < kDebrisPieces; ++i)
             if (pieces[i].spawned > 0.5f) {
                 ++births;
-                check(pieces[i], i);
+                check(pieces[i], i, u.seed);
             }
     }
     return births;
@@ -59,7 +61,7 @@ TEST(DebrisSpawn, MotionlessPerformerWithoutDripsNeverSheds) {
     for (int row : {kFragment, kSolid, kSparks, kDigital}) {
         SCOPED_TRACE(kMaterialNames[row]);
         performer(f, 0.0f);
-        EXPECT_EQ(countBirths(f, row, 40, [](const Piece&, int) {}), 0);
+        EXPECT_EQ(countBirths(f, row, 40, [](const Piece&, int, float) {}), 0);
         for (const Piece& p : f.readPieces()) EXPECT_LE(p.life, 0.0f);
     }
     EXPECT_EQ(drainGLErrors(), "");
@@ -69,16 +71,28 @@ TEST(DebrisSpawn, ViscousOnASlowBodyOnlyDripsFromDownwardEdges) {
     DebrisFixture f;
     ASSERT_TRUE(f.ok());
     performer(f, 0.05f);  // 0.05 * 1.6 * aspect = 0.142 frame heights per second: below 0.15
-    const int births = countBirths(f, kViscous, 40, [&](const Piece& p, int i) {
-        SCOPED_TRACE(i);
-        EXPECT_FLOAT_EQ(p.vx, 0.0f);
-        EXPECT_FLOAT_EQ(p.vy, -0.05f);
-        EXPECT_EQ(p.z, 0.0f);
-        EXPECT_EQ(p.vz, 0.0f);
-        EXPECT_LT(outwardNormalY(f, p.x, p.y), -0.5f);  // the edge faces down
-        EXPECT_NEAR(discDistance(f, p.x, p.y), kRadius, 0.07f);
-    });
-    EXPECT_GT(births, 0);
+    int births = 0;
+    float chances = 0.0f;  // dead pieces times the birth chance amount * 0.6 * mSpawn
+    for (int frame = 0; frame < 60; ++frame) {
+        for (const Piece& p : f.readPieces()) chances += p.life <= 0.0f ? 0.6f : 0.0f;
+        f.step(f.frame(kViscous, 1.0f));
+        const Pieces pieces = f.readPieces();
+        for (int i = 0; i < kDebrisPieces; ++i) {
+            const Piece& p = pieces[i];
+            if (p.spawned < 0.5f) continue;
+            SCOPED_TRACE(i);
+            ++births;
+            EXPECT_FLOAT_EQ(p.vx, 0.0f);
+            EXPECT_FLOAT_EQ(p.vy, -0.05f);
+            EXPECT_EQ(p.z, 0.0f);
+            EXPECT_EQ(p.vz, 0.0f);
+            EXPECT_LT(outwardNormalY(f, p.x, p.y), -0.5f);  // the edge faces down
+            EXPECT_NEAR(discDistance(f, p.x, p.y), kRadius, 0.07f);
+        }
+    }
+    // A piece may drip in about one frame of four, and the lower edge is easy to find.
+    EXPECT_GT(births, chances * 0.1f);
+    EXPECT_LT(births, chances * 0.4f);
     EXPECT_EQ(drainGLErrors(), "");
 }
 
@@ -91,7 +105,7 @@ TEST(DebrisSpawn, BirthsNeedOpaqueEffectSilhouetteAndRecentMotion) {
     f.setMotion([](float, float v) { return v > 0.5f ? 1.0f : 0.1f; });
     const float texel = 1.0f / 54.0f;
     const DebrisMaterial& solid = kMaterialTable[kSolid];
-    const int births = countBirths(f, kSolid, 30, [&](const Piece& p, int i) {
+    const int births = countBirths(f, kSolid, 30, [&](const Piece& p, int i, float) {
         SCOPED_TRACE(i);
         EXPECT_LT(p.x, 0.5f + texel);
         EXPECT_GT(p.y, 0.5f - texel);
@@ -121,7 +135,7 @@ TEST(DebrisSpawn, BodySpeedOf015FrameHeightsPerSecondStartsTheShedding) {
     for (const Case c : {Case{0.0f, false}, Case{0.05f, false}, Case{0.06f, true}, Case{-0.5f, true}}) {
         SCOPED_TRACE(c.bodyVx);
         performer(f, c.bodyVx);
-        EXPECT_EQ(countBirths(f, kSolid, 30, [](const Piece&, int) {}) > 0, c.sheds);
+        EXPECT_EQ(countBirths(f, kSolid, 30, [](const Piece&, int, float) {}) > 0, c.sheds);
     }
 }
 
@@ -129,7 +143,31 @@ TEST(DebrisSpawn, NoDebrisAmountNoBirths) {
     DebrisFixture f;
     ASSERT_TRUE(f.ok());
     performer(f, 0.5f);
-    EXPECT_EQ(countBirths(f, kSolid, 30, [](const Piece&, int) {}, 0.0f), 0);
+    EXPECT_EQ(countBirths(f, kSolid, 30, [](const Piece&, int, float) {}, 0.0f), 0);
+}
+
+TEST(DebrisSpawn, BirthChanceIsCappedBelowCertainty) {
+    DebrisFixture f;
+    ASSERT_TRUE(f.ok());
+    performer(f, 0.5f);
+    // Sand Dust at full amount: 1 * 0.6 * 3 is far above the cap of 0.95.
+    int born = 0, barred = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        f.writePieces(Pieces{});
+        const DebrisUniforms u = f.frame(8, 1.0f);
+        f.step(u);
+        const Pieces pieces = f.readPieces();
+        for (int i = 0; i < kDebrisPieces; ++i) {
+            const float chance = h21(static_cast<float>(i), u.seed);
+            if (chance > 0.96f) {
+                ++barred;
+                EXPECT_EQ(pieces[i].spawned, 0.0f) << i;
+            }
+            born += pieces[i].spawned > 0.5f;
+        }
+    }
+    EXPECT_GT(barred, 0);
+    EXPECT_GT(born, 3 * kDebrisPieces / 2);
 }
 
 TEST(DebrisSpawn, ABornPieceDoesNotMoveInItsBirthFrame) {

@@ -185,7 +185,9 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id) {
         }
         case FF_GET_PARAM_GROUP: {
             auto* request = static_cast<GetStringStruct*>(input.PointerValue);
-            if (!request || !request->stringBuffer.address || request->stringBuffer.maxToWrite == 0)
+            CFFGLPlugin* p = instanceOrPrototype(id);
+            if (!request || !p || !p->HasParam(request->parameterNumber) || !request->stringBuffer.address ||
+                request->stringBuffer.maxToWrite == 0)
                 return uintResult(FF_FAIL);
             return uintResult(FF_SUCCESS);  // no groups: nothing to write
         }

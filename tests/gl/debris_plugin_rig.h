@@ -1,0 +1,68 @@
+// The Gold plugin driven through plugMain for the debris tests: one instance, an input picture
+// that can change every frame, and the host's framebuffer. Host time steps 1/60 s a frame; with
+// the demo clock on, the plugin clock follows it.
+#pragma once
+
+#include "debris/debris.h"
+#include "framework/fx_base.h"
+#include "framework/plugin_clock.h"
+#include "support/gl_test_context.h"
+#include "support/in_process_plugin.h"
+#include "support/scoped_env.h"
+
+#include <gtest/gtest.h>
+
+namespace orvo::test {
+
+// Material option values.
+enum MaterialOption { kNone = 0, kAuto = 1, kSolidOption = 3, kViscousOption = 6, kLightOption = 8, kSparksOption = 9 };
+
+class DemoClock {
+public:
+    DemoClock() {
+        env_.set("FX_DEMO_CLOCK", "1");
+        orvo::testing::resetDemoClockLookup();
+    }
+    ~DemoClock() { orvo::testing::resetDemoClockLookup(); }
+
+private:
+    ScopedEnv env_;
+};
+
+struct DebrisRig {
+    host::PluginInstance instance;
+    host::InputTexture input;
+    host::HostFramebuffer output;
+    double time = 0.0;
+
+    bool create(const host::Image& picture) {
+        return ensureGLContext() && instance.instantiate(inProcessHost(), picture.width, picture.height) &&
+               input.create(picture) && output.create(picture.width, picture.height);
+    }
+    bool set(const char* name, float value) { return instance.setParameter(parameterIndex(name), value); }
+    ffgl::FFResult frame() {
+        instance.setTime(time);
+        time += 1.0 / 60.0;
+        return instance.processFrame(input, output);
+    }
+    FXBase* fx() { return pluginObject<FXBase>(instance); }
+    Debris& debris() { return *fx()->GetDebris(); }
+};
+
+// A transparent picture with an opaque keyed disc (radius in frame heights) at (cx, cy) uv.
+inline host::Image keyedDisc(int w, int h, float cx, float cy, float radius) {
+    host::Image picture = solidImage(w, h, 0, 0, 0, 0);
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float u = (x + 0.5f) / w, v = 1.0f - (y + 0.5f) / h;  // rows top first
+            const float dx = (u - cx) * aspect, dy = v - cy;
+            if (dx * dx + dy * dy > radius * radius) continue;
+            std::uint8_t* p = picture.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(150 + 80 * u), p[1] = 160, p[2] = static_cast<std::uint8_t>(100 + 90 * v);
+            p[3] = 255;
+        }
+    return picture;
+}
+
+}  // namespace orvo::test

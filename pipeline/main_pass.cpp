@@ -65,7 +65,9 @@ bool FXBase::chooseMainDestination(FrameContext& ctx, bool* offscreen, bool* sca
 }
 
 void FXBase::drawMainPass(FrameContext& ctx, bool offscreen) {
-    // The kit made the effect program current and set its standard and parameter uniforms.
+    // The kit set the effect program's standard and parameter uniforms; the passes before this
+    // one leave program 0 current, so make it current again.
+    glUseProgram(shader.GetGLID());
     bindUnit(kInputUnit, ctx.input);
     shader.SetInt("inputTexture", kInputUnit);
     shader.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);

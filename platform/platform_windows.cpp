@@ -94,10 +94,7 @@ std::string utf16ToUtf8(const std::u16string& text) {
 }
 
 void debugOutput(const char* message) {
-    if (!message) return;
-    OutputDebugStringA(message);
-    std::fputs(message, stdout);
-    std::fflush(stdout);
+    if (message) OutputDebugStringA(message);
 }
 
 std::int64_t wallClockNanoseconds() {

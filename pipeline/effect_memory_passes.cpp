@@ -24,9 +24,6 @@ template <typename SetUniforms>
 void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
                                Size resolution, std::initializer_list<VariantTexture> extra,
                                SetUniforms&& setUniforms) {
-    // The main pass sets its uniforms on the program the kit made current: put it back afterwards.
-    GLint previousProgram = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
     ffglex::ScopedFBOBinding framebuffer(destination.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(destination.width), static_cast<GLsizei>(destination.height));
     glUseProgram(program.GetGLID());
@@ -79,7 +76,7 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
         }
         glActiveTexture(GL_TEXTURE0 + kMaskUnit);
     }
-    glUseProgram(static_cast<GLuint>(previousProgram));
+    glUseProgram(0);
 }
 
 void EffectMemory::runPre(FrameContext& ctx) {

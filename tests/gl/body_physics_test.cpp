@@ -16,15 +16,10 @@ namespace {
 constexpr int kFieldHeight = 64;
 constexpr float kSoftness = 6.0f;  // half width of the disc's soft edge, texels
 
-float smoothstepf(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 // The disc's mask at texel (x, y) when its centre is at (cx, cy) texels.
 float discMask(float cx, float cy, float radius, int x, int y) {
     const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
-    return 1.0f - smoothstepf(radius - kSoftness, radius + kSoftness, d);
+    return 1.0f - test::smoothstepRef(radius - kSoftness, radius + kSoftness, d);
 }
 
 struct PhysicsRig {
@@ -141,7 +136,9 @@ TEST(BodyPhysics, TranslatingDiscGivesItsVelocityAlongTheEdgeFacingTheMotion) {
         for (int frame = 0; frame < 7; ++frame) {
             rig.move(m.vu, m.vv);
             p = rig.frame(1.0f);
-            if (frame < 2) EXPECT_EQ(largestDisplacement(p), 0.0f) << "warm-up frame " << frame;
+            if (frame < 2) {
+                EXPECT_EQ(largestDisplacement(p), 0.0f) << "warm-up frame " << frame;
+            }
         }
         const EdgeVelocity e = edgeVelocity(p, rig, m.vu, m.vv);
         const float facingAngle = angleDegrees(e.facing, m.vu, m.vv), facingRatio = magnitudeRatio(e.facing, m.vu, m.vv);

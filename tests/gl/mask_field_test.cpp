@@ -16,10 +16,6 @@ namespace {
 constexpr int kFieldHeight = 16;
 constexpr int kInputW = 64, kInputH = 36;
 
-float smoothstepf(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 float luma(float r, float g, float b) { return 0.299f * r + 0.587f * g + 0.114f * b; }
 
 struct MaskRig {
@@ -43,9 +39,7 @@ struct MaskRig {
     }
 };
 
-Picture uniformPicture(float r, float g, float b, float a) {
-    return test::makePicture(kInputW, kInputH, [&](int, int) { return std::array<float, 4>{r, g, b, a}; });
-}
+Picture uniformInput(float r, float g, float b, float a) { return test::uniformPicture(kInputW, kInputH, {r, g, b, a}); }
 
 }  // namespace
 
@@ -59,14 +53,14 @@ TEST(MaskField, UniformInputsGiveTheDocumentedMask) {
         float scope, maskSource, lumaKey;
         float r, a;
     } cases[] = {
-        {"full frame ignores a transparent input", uniformPicture(0, 0, 0, 0), 0.0f, 0.0f, 0.12f, 1.0f, 0.0f},
-        {"full frame ignores the luma key", uniformPicture(0.01f, 0.01f, 0.01f, 1), 0.0f, 1.0f, 0.9f, 1.0f, 0.01f},
-        {"luma key: a transparent bright pixel never counts", uniformPicture(1, 1, 1, 0), 1.0f, 1.0f, 0.0f, 0.0f,
+        {"full frame ignores a transparent input", uniformInput(0, 0, 0, 0), 0.0f, 0.0f, 0.12f, 1.0f, 0.0f},
+        {"full frame ignores the luma key", uniformInput(0.01f, 0.01f, 0.01f, 1), 0.0f, 1.0f, 0.9f, 1.0f, 0.01f},
+        {"luma key: a transparent bright pixel never counts", uniformInput(1, 1, 1, 0), 1.0f, 1.0f, 0.0f, 0.0f,
          0.0f},
-        {"luma key: luma exactly at the key gives one half", uniformPicture(grey, grey, grey, 1), 1.0f, 1.0f, grey,
+        {"luma key: luma exactly at the key gives one half", uniformInput(grey, grey, grey, 1), 1.0f, 1.0f, grey,
          0.5f, grey},
-        {"luma key: well above the key", uniformPicture(grey, grey, grey, 1), 1.0f, 1.0f, grey - 0.05f, 1.0f, grey},
-        {"alpha one half", uniformPicture(0.5f * straight[0], 0.5f * straight[1], 0.5f * straight[2], 0.5f), 1.0f,
+        {"luma key: well above the key", uniformInput(grey, grey, grey, 1), 1.0f, 1.0f, grey - 0.05f, 1.0f, grey},
+        {"alpha one half", uniformInput(0.5f * straight[0], 0.5f * straight[1], 0.5f * straight[2], 0.5f), 1.0f,
          0.0f, 0.12f, 0.5f, halfLuma},
     };
     for (const Case& c : cases) {
@@ -110,7 +104,7 @@ TEST(MaskField, MaskPassMatchesItsFormulaOnAVaryingPicture) {
                     float c[4];
                     for (int ch = 0; ch < 4; ++ch) c[ch] = test::sampleBilinear(picture, kInputW, kInputH, pu, pv, ch);
                     const float y601 = c[3] > 1e-4f ? luma(c[0] / c[3], c[1] / c[3], c[2] / c[3]) : 0.0f;
-                    m += mode == 0.0f ? c[3] : smoothstepf(key - 0.04f, key + 0.04f, y601) * (c[3] >= 1e-4f ? 1.0f : 0.0f);
+                    m += mode == 0.0f ? c[3] : test::smoothstepRef(key - 0.04f, key + 0.04f, y601) * (c[3] >= 1e-4f ? 1.0f : 0.0f);
                     l += y601 * c[3];
                 }
                 worstR = std::max(worstR, std::fabs(test::texel(out, kFieldWidth, x, y, 0) - m * 0.25f));

@@ -18,18 +18,9 @@ namespace {
 
 constexpr int kFieldHeight = 16;
 
-float smoothstepf(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 float motionRaw(float sens, float change) {
     const float thr = 0.14f + (0.012f - 0.14f) * sens;
-    return smoothstepf(thr, thr * 2.5f + 0.02f, std::fabs(change));
-}
-
-Picture uniform(int w, int h, const Rgba& v) {
-    return test::makePicture(w, h, [&](int, int) { return v; });
+    return test::smoothstepRef(thr, thr * 2.5f + 0.02f, std::fabs(change));
 }
 
 struct MotionRig {
@@ -40,7 +31,7 @@ struct MotionRig {
     bool ready() { return bench.ready() && motion.compile(); }
     void setGreyInput(float grey) {
         if (input) glDeleteTextures(1, &input);
-        input = test::makeTextureRGBA32F(16, 16, uniform(16, 16, {grey, grey, grey, 1.0f}));
+        input = test::makeTextureRGBA32F(16, 16, test::uniformPicture(16, 16, {grey, grey, grey, 1.0f}));
         bench.ctx.input = input;
     }
     Picture draw() {
@@ -75,12 +66,14 @@ TEST(MotionPass, RawMotionFollowsTheSensitivityThresholds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "sens " << c.sens << " change " << c.change);
         rig.setGreyInput(c.change);
-        test::upload(rig.bench.fields.motion.latest(), uniform(kFieldWidth, kFieldHeight, {0, 0, 0, 1}));
+        test::upload(rig.bench.fields.motion.latest(), test::uniformPicture(kFieldWidth, kFieldHeight, {0, 0, 0, 1}));
         rig.bench.fields.motionWarm = c.warmCounter;
         rig.bench.ctx.params.motionSens = c.sens;
         const Picture out = rig.draw();
         const float want = c.expected >= 0 ? c.expected : motionRaw(c.sens, c.change);
-        if (c.expected >= 0 && c.warmCounter == 0) EXPECT_NEAR(motionRaw(c.sens, c.change), c.expected, 1e-5);
+        if (c.expected >= 0 && c.warmCounter == 0) {
+            EXPECT_NEAR(motionRaw(c.sens, c.change), c.expected, 1e-5);
+        }
         EXPECT_NEAR(test::texel(out, kFieldWidth, 200, 9, 1), want, 2e-3);  // g: raw
         EXPECT_NEAR(test::texel(out, kFieldWidth, 200, 9, 0), want, 2e-3);  // r: history, nothing older
         EXPECT_NEAR(test::texel(out, kFieldWidth, 200, 9, 2), c.change, 1e-3);  // b: luma for next time
@@ -97,7 +90,7 @@ TEST(MotionPass, HistoryFadesByTheDecayAndSpreadsToNeighbours) {
     rig.bench.ctx.params.motionDecay = 0.92f;
 
     // A uniform history of 1 in a still picture: 0.92 per frame at 60 fps.
-    test::upload(rig.bench.fields.motion.latest(), uniform(kFieldWidth, kFieldHeight, {1, 0, grey, 1}));
+    test::upload(rig.bench.fields.motion.latest(), test::uniformPicture(kFieldWidth, kFieldHeight, {1, 0, grey, 1}));
     float history = 1.0f;
     for (int frame = 1; frame <= 47; ++frame) {
         const Picture out = rig.draw();
@@ -105,7 +98,9 @@ TEST(MotionPass, HistoryFadesByTheDecayAndSpreadsToNeighbours) {
         // Each frame is stored in half floats: up to 2^-11 relative per frame.
         EXPECT_NEAR(history, std::pow(0.92f, static_cast<float>(frame)), frame * 0.0005f * history) << frame;
         EXPECT_EQ(test::texel(out, kFieldWidth, 240, 8, 1), 0.0f) << "a still picture has no raw motion";
-        if (frame == 46) EXPECT_GT(history, 0.02f);
+        if (frame == 46) {
+            EXPECT_GT(history, 0.02f);
+        }
     }
     EXPECT_LT(history, 0.02f);
 

@@ -15,13 +15,8 @@ using Rgba = std::array<float, 4>;
 
 namespace {
 
-float smoothstepf(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
-
 Rgba inputStabilised(const Rgba& c, const Rgba& p, float amin, bool warm) {
-    const float k = std::clamp(amin + smoothstepf(0.1f, 0.45f, std::fabs(c[3] - p[3])), 0.0f, 1.0f);
+    const float k = std::clamp(amin + test::smoothstepRef(0.1f, 0.45f, std::fabs(c[3] - p[3])), 0.0f, 1.0f);
     const float alpha = warm ? p[3] + (c[3] - p[3]) * k : c[3];
     Rgba out{0, 0, 0, alpha};
     for (int i = 0; i < 3; ++i) {
@@ -34,17 +29,13 @@ Rgba inputStabilised(const Rgba& c, const Rgba& p, float amin, bool warm) {
 Rgba fieldStabilised(const Rgba& c, const Rgba& p, float amin, bool warm) {
     Rgba out{};
     for (int i = 0; i < 4; ++i) {
-        const float a = std::clamp(amin + smoothstepf(0.06f, 0.35f, std::fabs(c[i] - p[i])), 0.0f, 1.0f);
+        const float a = std::clamp(amin + test::smoothstepRef(0.06f, 0.35f, std::fabs(c[i] - p[i])), 0.0f, 1.0f);
         out[i] = warm ? p[i] + (c[i] - p[i]) * a : c[i];
     }
     return out;
 }
 
 Rgba premultiplied(float r, float g, float b, float a) { return {r * a, g * a, b * a, a}; }
-
-Picture uniform(int w, int h, const Rgba& v) {
-    return test::makePicture(w, h, [&](int, int) { return v; });
-}
 
 Rgba at(const Picture& p, int w, int x, int y) {
     return {test::texel(p, w, x, y, 0), test::texel(p, w, x, y, 1), test::texel(p, w, x, y, 2), test::texel(p, w, x, y, 3)};
@@ -82,9 +73,9 @@ TEST(InputStabiliser, BlendsAlphaByTheSizeOfTheChange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        test::upload(stabiliser.pair().latest(), uniform(kPictureW, kPictureH, c.previous));
+        test::upload(stabiliser.pair().latest(), test::uniformPicture(kPictureW, kPictureH, c.previous));
         const Rgba stored = at(test::readBack(stabiliser.pair().latest()), kPictureW, 3, 3);  // as 8 bits hold it
-        const GLuint input = test::makeTextureRGBA32F(kPictureW, kPictureH, uniform(kPictureW, kPictureH, c.current));
+        const GLuint input = test::makeTextureRGBA32F(kPictureW, kPictureH, test::uniformPicture(kPictureW, kPictureH, c.current));
         bench.ctx.input = input;
         stabiliser.warm = c.warmCounter;
         stabiliser.draw(bench.ctx, amin);
@@ -122,8 +113,8 @@ TEST(FieldStabiliser, SmoothsEachChannelTheSameWayPerSecondAtAnyFrameRate) {
         test::FieldPassBench bench(16);
         ASSERT_TRUE(bench.ready());
         ASSERT_TRUE(stabiliser.compile());
-        test::upload(bench.fields.mask, uniform(kFieldWidth, 16, current));
-        test::upload(bench.fields.field.latest(), uniform(kFieldWidth, 16, previous));
+        test::upload(bench.fields.mask, test::uniformPicture(kFieldWidth, 16, current));
+        test::upload(bench.fields.field.latest(), test::uniformPicture(kFieldWidth, 16, previous));
         bench.fields.fieldWarm = c.warmCounter;
         bench.ctx.params.edgeSmooth = c.edgeSmooth;
         bench.ctx.previousDt = c.dt;
@@ -160,7 +151,7 @@ struct StabRig {
     }
     void setInput(const Rgba& v) {
         if (input) glDeleteTextures(1, &input);
-        input = test::makeTextureRGBA32F(inputW, inputH, uniform(inputW, inputH, v));
+        input = test::makeTextureRGBA32F(inputW, inputH, test::uniformPicture(inputW, inputH, v));
     }
     // One frame of the stage; returns the input the rest of the frame would read.
     GLuint frame(float scope, float edgeSmooth, bool revealActive = false) {
@@ -236,6 +227,16 @@ TEST(StabStage, PairFollowsTheWorkingSizeWhenScaledDown) {
     EXPECT_EQ(s.size(), (Size{320, 180}));
     EXPECT_EQ(rig.passes.revealHistory().pair().latest().width, 320u);
     EXPECT_EQ(rig.passes.revealHistory().warm, 1);  // reset with the pair, one frame drawn
+
+    // GL resources released: sizes and flags start again, counters stay.
+    rig.passes.release();
+    EXPECT_EQ(s.size(), Size{});
+    EXPECT_FALSE(s.pair().allocated());
+    EXPECT_FALSE(s.wasOn);
+    EXPECT_FALSE(rig.passes.revealHistory().wasOn);
+    EXPECT_EQ(rig.passes.revealTexture(), 0u);
+    EXPECT_EQ(rig.passes.revealHistory().warm, 1);
+    EXPECT_EQ(s.warm, 1);
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 

@@ -45,6 +45,15 @@ Picture makePicture(int width, int height, const std::function<std::array<float,
     return p;
 }
 
+Picture uniformPicture(int width, int height, const std::array<float, 4>& rgba) {
+    return makePicture(width, height, [&](int, int) { return rgba; });
+}
+
+float smoothstepRef(float edge0, float edge1, float x) {
+    const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
+
 void upload(const RenderTarget& target, const Picture& picture) {
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);

@@ -43,14 +43,18 @@ private:
 // RGBA floats, bottom row first, width x height x 4.
 using Picture = std::vector<float>;
 
-// A picture whose texel (x, y) is f(x, y) -> {r, g, b, a}.
+// A picture whose texel (x, y) is f(x, y) -> {r, g, b, a}, and one of a single colour.
 Picture makePicture(int width, int height, const std::function<std::array<float, 4>(int x, int y)>& f);
+Picture uniformPicture(int width, int height, const std::array<float, 4>& rgba);
 // Overwrites a target's texels (any format; float data is converted by GL).
 void upload(const RenderTarget& target, const Picture& picture);
 Picture readBack(const RenderTarget& target);
 inline float texel(const Picture& p, int width, int x, int y, int channel) {
     return p[(static_cast<size_t>(y) * width + x) * 4 + channel];
 }
+
+// GLSL's smoothstep, for the CPU side of a comparison.
+float smoothstepRef(float edge0, float edge1, float x);
 
 // Samples a picture as a linear, clamp-to-edge texture is sampled at (u, v).
 float sampleBilinear(const Picture& p, int width, int height, float u, float v, int channel);

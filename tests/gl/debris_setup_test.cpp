@@ -1,6 +1,7 @@
 // Debris set-up and lifecycle: the ten piece textures, the shared source target, resizes,
 // compile failures, GL de-initialisation, and the frame's decision through plugMain.
 #include "debris/debris_render.h"
+#include "pipeline/gl_state_check.h"
 #include "debris_plugin_rig.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +234,33 @@ TEST(DebrisFrame, TurningTheDebrisOffLeavesThePiecesWhereTheyAre) {
     const std::vector<float> after = stateOf(debris.targets(), 0);
     EXPECT_LT(after[40 * 4 + 1], 0.9f);  // it falls on from where it stopped
     EXPECT_EQ(after[40 * 4], 0.1f);
+}
+
+TEST(DebrisFrame, WritesExactlyTheHostViewportAndLeavesTheHostGLStateAlone) {
+    DebrisRig rig;
+    ASSERT_TRUE(rig.create(keyedDisc(64, 36, 0.5f, 0.5f, 0.3f)));
+    ASSERT_TRUE(rig.set("Material", kSparksOption));
+    ASSERT_TRUE(rig.set("Debris", 0.8f));
+    for (int i = 0; i < 2; ++i) {
+        rig.output.clear(1.0f, 0.0f, 1.0f, 1.0f);
+        glViewport(3, 2, 50, 30);
+        const GLStateSnapshot before = GLStateSnapshot::capture();
+        ffgl::FFGLTextureStruct record = rig.input.record();
+        ffgl::FFGLTextureStruct* list[] = {&record};
+        ffgl::ProcessOpenGLStruct frame{1, list, rig.output.framebuffer()};
+        rig.instance.setTime(i / 60.0);
+        ASSERT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
+        EXPECT_EQ(GLStateSnapshot::capture().differenceFrom(before), "");
+    }
+    EXPECT_EQ(rig.debris().clock().counter, 2u);
+    EXPECT_EQ(rig.debris().sourceTarget()->width, 50u);
+    const host::Image out = rig.output.read();  // top row first
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int glY = 35 - y;
+            const bool inside = x >= 3 && x < 53 && glY >= 2 && glY < 32;
+            const std::uint8_t* p = out.pixel(x, y);
+            const bool magenta = p[0] == 255 && p[1] == 0 && p[2] == 255 && p[3] == 255;
+            ASSERT_EQ(magenta, !inside) << x << "," << glY;
+        }
 }

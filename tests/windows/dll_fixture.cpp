@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -20,6 +21,8 @@ int performerRegion(int width, int height, int x, int y, int edge) {
     if (x < left - edge || x >= right + edge || y < bottom - edge || y >= top + edge) return -1;
     return 0;
 }
+
+const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
 std::unique_ptr<LoadedDll> load() {
     // Read by the module when it is loaded.
@@ -60,7 +63,11 @@ std::unique_ptr<LoadedDll> load() {
 host::HeadlessContext* mainContext() {
     static host::HeadlessContext* context = [] {
         auto* created = new host::HeadlessContext;  // lives for the process, like a host's context
-        if (created->create()) return created;
+        if (created->create()) {
+            std::printf("OpenGL context: %s, %s, GLSL %s\n", glText(GL_VERSION), glText(GL_RENDERER),
+                        glText(GL_SHADING_LANGUAGE_VERSION));
+            return created;
+        }
         ADD_FAILURE() << "no OpenGL 4.1 core context: " << created->error();
         delete created;
         return static_cast<host::HeadlessContext*>(nullptr);

@@ -31,27 +31,32 @@ bool swingFor1Second(DebrisRig& rig, Look&& look) {
     return false;
 }
 
-// uv of a pixel of a picture read back top row first.
-float pixelV(int y) { return 1.0f - (y + 0.5f) / kH; }
-float pixelU(int x) { return (x + 0.5f) / kW; }
+bool startSwing(DebrisRig& rig, float material) {
+    return rig.create(keyedDisc(kW, kH, performerX(0.0), kCy, kRadius)) && rig.set("Material", material) &&
+           rig.set("Debris", 0.8f);
+}
+
+// Counts the pixels of a picture read back top row first for which count(u, v, pixel) holds.
+template <typename Count>
+int countPixels(const host::Image& picture, Count&& count) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) n += count((x + 0.5f) / kW, 1.0f - (y + 0.5f) / kH, picture.pixel(x, y));
+    return n;
+}
 
 }  // namespace
 
 TEST(DebrisEndToEnd, AViscousPerformerShedsDropsThatFallBelowIt) {
     DemoClock clock;
     DebrisRig rig;
-    ASSERT_TRUE(rig.create(keyedDisc(kW, kH, performerX(0.0), kCy, kRadius)));
-    ASSERT_TRUE(rig.set("Material", kViscousOption));
-    ASSERT_TRUE(rig.set("Debris", 0.8f));
+    ASSERT_TRUE(startSwing(rig, kViscousOption));
     int dropsSeen = 0;
     const bool fell = swingFor1Second(rig, [&](const host::Image& out, int, float) {
         // Below the performer (its lowest point is at v = 0.44) and above the floor shadow.
-        int drops = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const float v = pixelV(y);
-                if (v > 0.1f && v < 0.36f && out.pixel(x, y)[3] > 64) ++drops;
-            }
+        const int drops = countPixels(out, [](float, float v, const std::uint8_t* p) {
+            return v > 0.1f && v < 0.36f && p[3] > 64;
+        });
         dropsSeen = std::max(dropsSeen, drops);
         return drops >= 2;
     });
@@ -63,23 +68,17 @@ TEST(DebrisEndToEnd, AViscousPerformerShedsDropsThatFallBelowIt) {
 TEST(DebrisEndToEnd, SparksGlowAwayFromThePerformer) {
     DemoClock clock;
     DebrisRig rig;
-    ASSERT_TRUE(rig.create(keyedDisc(kW, kH, performerX(0.0), kCy, kRadius)));
-    ASSERT_TRUE(rig.set("Material", kSparksOption));
-    ASSERT_TRUE(rig.set("Debris", 0.8f));
+    ASSERT_TRUE(startSwing(rig, kSparksOption));
     int glowing = 0;
     const bool glowed = swingFor1Second(rig, [&](const host::Image& out, int, float px) {
-        glowing = 0;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) {
-                const float du = (pixelU(x) - px) * kW / kH, dv = pixelV(y) - kCy;
-                if (std::hypot(du, dv) < kRadius + 0.12f || pixelV(y) < 0.1f) continue;  // clear of body and floor
-                const std::uint8_t* p = out.pixel(x, y);
-                if (p[3] < 40) continue;
-                // Glow: light alone, its alpha its brightest channel, warm.
-                EXPECT_NEAR(std::max({p[0], p[1], p[2]}), p[3], 3) << x << "," << y;
-                EXPECT_GE(p[0], p[2]) << x << "," << y;
-                ++glowing;
-            }
+        glowing = countPixels(out, [&](float u, float v, const std::uint8_t* p) {
+            // Clear of the body and the floor shadow.
+            if (std::hypot((u - px) * kW / kH, v - kCy) < kRadius + 0.12f || v < 0.1f || p[3] < 40) return false;
+            // Glow: light alone, its alpha its brightest channel, warm.
+            EXPECT_NEAR(std::max({p[0], p[1], p[2]}), p[3], 3) << u << "," << v;
+            EXPECT_GE(p[0], p[2]) << u << "," << v;
+            return true;
+        });
         return glowing >= 3;
     });
     EXPECT_TRUE(glowed) << "glowing pixels in the last frame: " << glowing;

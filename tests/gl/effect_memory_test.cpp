@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ enum class Show { Echo = 0, State = 1, Pre = 2 };
 
 // Every variant is compiled from this one source. fxPre records the size it was told to draw
 // for and its own texel; fxState counts the passes since the last clear (r), the iterations of
-// this frame in order as decimal digits (g), the time step (b) and the width it was told (a).
+// this frame in order as decimal digits (g), the time step (b) and the width it was told plus
+// the pre-pass's height when it has one (a).
 // It reads no inertia, so the framework leaves its coordinate alone.
 std::string memoryEffectSource(Show show) {
     return "#define SHOW " + std::to_string(static_cast<int>(show)) + R"(
@@ -36,7 +38,7 @@ vec4 fxState(vec2 uv)
 {
     vec4 previous = texture(stateTex, uv);
     float order = stateIter == 0 ? 1.0 : previous.g * 10.0 + float(stateIter + 1);
-    return vec4(previous.r + 1.0, order, stateDt * 3000.0, resolution.x);
+    return vec4(previous.r + 1.0, order, stateDt * 3000.0, resolution.x + texture(preTex, uv).y);
 }
 
 void main()
@@ -196,6 +198,8 @@ struct CaptureCase {
     int minGap, maxGap;  // frames between captures
 };
 
+void PrintTo(const CaptureCase& c, std::ostream* os) { *os << c.name; }
+
 class EchoCaptures : public ::testing::TestWithParam<CaptureCase> {};
 
 TEST_P(EchoCaptures, AtTheIntervalNewestFirstWithTheOldestRepeated) {
@@ -295,6 +299,8 @@ struct PreCase {
     int fixedWidth, fixedHeight;
     GLenum format;
 };
+
+void PrintTo(const PreCase& c, std::ostream* os) { *os << c.name; }
 
 class PrePass : public ::testing::TestWithParam<PreCase> {};
 
@@ -398,6 +404,25 @@ TEST(StatePasses, IterationsReadThePreviousAndAPauseClears) {
         EXPECT_NEAR(shown[2], s.dt * 3000.0f, 1.0f);
         EXPECT_EQ(shown[3], kWidth);
     }
+    EXPECT_EQ(test::drainGLErrors(), "");
+}
+
+TEST(StatePasses, ReadThePrePassOfTheSameFrame) {
+    MemoryConfig config;
+    config.show = Show::State;
+    config.pre = true;
+    config.preFixed[0] = 16;
+    config.preFixed[1] = 16;
+    config.state = true;
+    MemoryEffect fx(config);
+    Rig<MemoryEffect> rig(fx);
+    ASSERT_TRUE(rig.start());
+    ASSERT_EQ(rig.frame(100), ffgl::FF_SUCCESS);
+
+    const PingPongPair& pair = fx.memory().statePair();
+    const std::vector<float> state = test::readTextureFloat(pair.targets[pair.index].texture, kWidth, kHeight);
+    EXPECT_FLOAT_EQ(state[3], static_cast<float>(kWidth + kHeight));  // the pre-pass holds the working height
+    EXPECT_EQ(centrePixel(rig.output)[3], kWidth + kHeight);
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 

@@ -162,7 +162,7 @@ TEST(BodyPhysics, TranslatingDiscGivesItsVelocityAlongTheEdgeFacingTheMotion) {
 // The disc starts at frame 5, moves at 0.3 uv/s and stops at frame 20. The spring is watched on
 // the disc's axis at the edge that faces the motion, where the disc starts and where it stops.
 TEST(BodyPhysics, SpringLagsAgainstTheAccelerationThenOvershoots) {
-    constexpr int kStart = 5, kStop = 20, kFrames = 50, kHeight = 32;
+    constexpr int kStart = 5, kStop = 20, kFrames = 58, kHeight = 32;
     constexpr float kDiscRadius = 10.0f;
     const float step = 0.3f * kFieldWidth / 60.0f;  // texels per frame
     const int startTexel = static_cast<int>(150.0f + kDiscRadius);
@@ -204,6 +204,11 @@ TEST(BodyPhysics, SpringLagsAgainstTheAccelerationThenOvershoots) {
         // Stop: the -x deceleration pushes the displacement towards +x, past zero, and back.
         const float atStopFrame = atStop[kStop - 1];
         const auto stopHigh = std::max_element(atStop.begin() + kStop, atStop.end());
+        RecordProperty("start_low", std::to_string(*startLow));
+        RecordProperty("start_overshoot", std::to_string(*std::max_element(startLow, atStart.end())));
+        RecordProperty("stop_high", std::to_string(*stopHigh));
+        RecordProperty("stop_swing_back", std::to_string(*std::min_element(stopHigh, atStop.end())));
+        RecordProperty("largest", std::to_string(largest));
         EXPECT_GT(*stopHigh, 0.005f);
         EXPECT_GT(*stopHigh - atStopFrame, 0.02f);
         EXPECT_LT(*std::min_element(stopHigh, atStop.end()), 0.0f) << "no swing back after the stop";

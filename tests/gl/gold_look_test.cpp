@@ -225,28 +225,38 @@ TEST_F(GoldThroughPlugMain, RimAddsTheTubeOnlyAlongTheSilhouette) {
 }
 
 TEST_F(GoldThroughPlugMain, InertiaZeroLeavesAMovingFigureWhereItIs) {
-    // A figure walking 1 px a frame against one standing at its last position: with Inertia 0
-    // the last frames must be the same picture, while with Inertia 1 the lag shows. Edge_Smooth 0
-    // takes the stabilisers' memory of the walk out of the comparison.
+    // A figure walking 1 px a frame against one standing at its last position (whose picture no
+    // Inertia changes). Edge_Smooth 0 takes the stabilisers' memory of the walk out of the
+    // comparison. Inertia 0 from the start never drives the spring; switching it to 0 on the
+    // last frame leaves the spring swinging (about 0.04 uv), so only the displacement's own
+    // Inertia factor holds the picture; Inertia 1 throughout shows the lag this test looks for.
     constexpr int kFrames = 6;
-    for (float inertia : {0.0f, 1.0f}) {
-        SCOPED_TRACE("Inertia " + std::to_string(inertia));
-        test::GoldRig walking(kWidth, kHeight), standing(kWidth, kHeight);
-        ASSERT_TRUE(walking.ready() && standing.ready());
-        host::Image walked, stood;
-        for (test::GoldRig* rig : {&walking, &standing}) {
-            rig->set("Inertia", inertia);
-            rig->set("Edge_Smooth", 0);
-        }
+    test::GoldRig standing(kWidth, kHeight);
+    ASSERT_TRUE(standing.ready());
+    standing.set("Edge_Smooth", 0);
+    host::Image stood;
+    for (int f = 0; f < kFrames; ++f) stood = standing.show(test::figurePicture(kWidth, kHeight));
+
+    const struct {
+        const char* what;
+        float walking, lastFrame;
+        bool displaced;
+    } cases[] = {{"Inertia 0", 0, 0, false}, {"Inertia 1, then 0 on the last frame", 1, 0, false}, {"Inertia 1", 1, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::GoldRig walking(kWidth, kHeight);
+        ASSERT_TRUE(walking.ready());
+        walking.set("Edge_Smooth", 0);
+        host::Image walked;
         for (int f = 0; f < kFrames; ++f) {
+            walking.set("Inertia", f + 1 < kFrames ? c.walking : c.lastFrame);
             walked = walking.show(test::figurePicture(kWidth, kHeight, static_cast<float>(f - kFrames + 1)));
-            stood = standing.show(test::figurePicture(kWidth, kHeight));
         }
         const test::PictureDifference d = test::compare(walked, stood);
-        if (inertia == 0.0f) {
-            EXPECT_EQ(d.max, 0) << "mean " << d.mean;
-        } else {
+        if (c.displaced) {
             EXPECT_GT(d.mean, 1.0) << "the lag of a moving body must show, or this test cannot see a fault";
+        } else {
+            EXPECT_EQ(d.max, 0) << "mean " << d.mean;
         }
     }
 }

@@ -57,6 +57,11 @@ bool InputStabiliser::ensure(Size size, bool* reallocated) {
     size_ = {};
     if (!pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
         return false;
+    // Where the new alpha has almost vanished the pass keeps the previous frame's colour, even
+    // during warm-up; a fresh pair must hold transparent black there, not whatever the driver
+    // left in new textures.
+    clearTarget(pair_.targets[0]);
+    clearTarget(pair_.targets[1]);
     size_ = size;
     return true;
 }

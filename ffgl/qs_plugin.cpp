@@ -2,6 +2,7 @@
 
 #include "ffgl/scoped_bindings.h"
 #include "framework/plugin_clock.h"
+#include "pipeline/gl_state_check.h"
 #include "platform/platform.h"
 
 using namespace ffgl;
@@ -122,6 +123,8 @@ void Plugin::SendParams(ffglex::FFGLShader& program) {
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     if (!shader.IsReady() || !quad.IsReady()) return FF_FAIL;
+    // Checked here, at the host's boundary: inside, the effect program is current on purpose.
+    ORVO_GL_STATE_GUARD(hostState);
     ++frame_;
     UpdateClock();
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());

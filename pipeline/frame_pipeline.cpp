@@ -5,7 +5,6 @@
 #include "diagnostics/pass_timer.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
-#include "pipeline/gl_state_check.h"
 #include "pipeline/stage_finish.h"
 
 using namespace orvo;
@@ -28,7 +27,6 @@ void markStage(Stage stage) {
 ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
     const ffgl::FFGLTextureStruct& input = *frame->inputTextures[0];
-    ORVO_GL_STATE_GUARD(hostState);
 
     FrameContext ctx;
     ctx.quad = &quad;

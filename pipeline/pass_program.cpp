@@ -1,7 +1,5 @@
 #include "pipeline/pass_program.h"
 
-#include "framework/program_cache.h"
-
 #include <cassert>
 #include <iterator>
 
@@ -17,41 +15,6 @@ void main()
     uv = vUV;
 }
 )";
-
-PassProgram::~PassProgram() { assert(program_ == 0 && "pass program destroyed while held"); }
-
-bool PassProgram::compile(const char* fragment) {
-    release();
-    program_ = ProgramCache::instance().acquire(ProgramSources{kPassVertexShader, fragment, {}, {}});
-    return program_ != 0;
-}
-
-void PassProgram::release() {
-    if (program_) ProgramCache::instance().release(program_);
-    program_ = 0;
-    locations_.clear();
-}
-
-GLint PassProgram::location(const char* name) {
-    auto it = locations_.find(name);
-    if (it != locations_.end()) return it->second;
-    const GLint l = program_ ? glGetUniformLocation(program_, name) : -1;
-    locations_.emplace(name, l);
-    return l;
-}
-
-void PassProgram::set(const char* name, float v) {
-    if (GLint l = location(name); l >= 0) glUniform1f(l, v);
-}
-void PassProgram::set(const char* name, float x, float y) {
-    if (GLint l = location(name); l >= 0) glUniform2f(l, x, y);
-}
-void PassProgram::set(const char* name, float x, float y, float z, float w) {
-    if (GLint l = location(name); l >= 0) glUniform4f(l, x, y, z, w);
-}
-void PassProgram::setInt(const char* name, int v) {
-    if (GLint l = location(name); l >= 0) glUniform1i(l, v);
-}
 
 namespace detail {
 

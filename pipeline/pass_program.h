@@ -3,41 +3,36 @@
 #pragma once
 
 #include "ffgl/screen_quad.h"
+#include "ffgl/shader.h"
 #include "pipeline/render_target.h"
 
 #include <GL/glew.h>
 
 #include <initializer_list>
-#include <string>
-#include <unordered_map>
 
 namespace orvo {
 
 // Every framework pass uses this vertex stage: uv runs 0..1 across the destination.
 extern const char* const kPassVertexShader;
 
+// A framework pass program: the pass vertex stage plus a fragment text, through the program
+// cache, with the uniform-location cache of the kit's shader.
 class PassProgram {
 public:
-    PassProgram() = default;
-    ~PassProgram();
-    PassProgram(const PassProgram&) = delete;
-    PassProgram& operator=(const PassProgram&) = delete;
+    // Compiles the fragment text against the pass vertex stage.
+    bool compile(const char* fragment) { return shader_.Compile(kPassVertexShader, fragment); }
+    void release() { shader_.FreeGLResources(); }
+    bool ready() const { return shader_.IsReady(); }
+    GLuint id() const { return shader_.GetGLID(); }
 
-    // Compiles the fragment text against the pass vertex stage, through the program cache.
-    bool compile(const char* fragment);
-    void release();
-    bool ready() const { return program_ != 0; }
-    GLuint id() const { return program_; }
-
-    GLint location(const char* name);
-    void set(const char* name, float v);
-    void set(const char* name, float x, float y);
-    void set(const char* name, float x, float y, float z, float w);
-    void setInt(const char* name, int v);
+    GLint location(const char* name) { return shader_.FindUniform(name); }
+    void set(const char* name, float v) { shader_.Set(name, v); }
+    void set(const char* name, float x, float y) { shader_.Set(name, x, y); }
+    void set(const char* name, float x, float y, float z, float w) { shader_.Set(name, x, y, z, w); }
+    void setInt(const char* name, int v) { shader_.SetInt(name, v); }
 
 private:
-    GLuint program_ = 0;
-    std::unordered_map<std::string, GLint> locations_;
+    ffglex::FFGLShader shader_;
 };
 
 struct PassSampler {

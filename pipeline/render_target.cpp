@@ -36,6 +36,11 @@ bool RenderTarget::Allocate(unsigned w, unsigned h, GLenum format) {
 #if defined(ORVO_TEST_HOOKS)
     if (g_failAllocation && g_failAllocation(w, h, format)) return false;
 #endif
+    // Beyond the driver's limit glTexImage2D would leave an error for the host to find, and
+    // llvmpipe corrupts its stack on a height of 2^31 - 1: refuse before asking.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (w > static_cast<unsigned>(maxSize) || h > static_cast<unsigned>(maxSize)) return false;
     GLint previousDraw = 0, previousRead = 0, previousTexture = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);

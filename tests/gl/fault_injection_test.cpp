@@ -1,0 +1,251 @@
+// Faults a driver can hand the plugin in a live show (a program that does not compile, a target
+// that cannot be allocated), injected through the test hooks: each takes its fallback and
+// leaves no GL object behind.
+#include "debris/debris.h"
+#include "ffgl/gl_loader.h"
+#include "framework/fx_base.h"
+#include "framework/program_cache.h"
+#include "pipeline/field_passes.h"
+#include "pipeline/render_target.h"
+#include "pipeline/shared_target_pool.h"
+#include "support/gl_object_ledger.h"
+#include "support/gl_test_context.h"
+#include "support/host_rig.h"
+#include "support/in_process_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orvo;
+
+namespace {
+
+// Wide and thin: the field stays at its minimum height and frames are cheap.
+constexpr int kWidth = 128, kHeight = 4;
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class FaultInjection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(test::ensureGLContext());
+        ASSERT_TRUE(ensureGLEntryPoints());
+        ledger_ = std::make_unique<test::GLObjectLedger>();
+        baseline_ = test::takeGLObjectCensus();
+        cacheEntries_ = ProgramCache::instance().entryCount();
+        poolRecords_ = sharedTargetPoolSize();
+    }
+    void TearDown() override {
+        ProgramCache::instance().failCompilesContaining("");
+        orvo::testing::setAllocationFailure({});
+        ledger_.reset();
+    }
+    void expectNothingLeft(const std::string& when) {
+        EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(baseline_), "") << when;
+        EXPECT_EQ(ProgramCache::instance().entryCount(), cacheEntries_) << when;
+        EXPECT_EQ(sharedTargetPoolSize(), poolRecords_) << when;
+        EXPECT_TRUE(ledger_->doubleDeletes().empty()) << when << ": " << ledger_->doubleDeletes().front();
+        EXPECT_TRUE(ledger_->foreignDeletes().empty()) << when << ": " << ledger_->foreignDeletes().front();
+        EXPECT_EQ(test::drainGLErrors(), "") << when;
+    }
+
+    std::unique_ptr<test::GLObjectLedger> ledger_;
+    test::GLObjectCensus baseline_;
+    size_t cacheEntries_ = 0;
+    size_t poolRecords_ = 0;
+};
+
+// Every program GL initialisation compiles, in its order: a fragment text that holds the marker
+// fails, and the instantiation fails after exactly that many compiles.
+TEST_F(FaultInjection, EachProgramOfGLInitialisationFailsTheInstantiationCleanly) {
+    struct Case {
+        const char* program;
+        const char* marker;
+        size_t compilesUntilFailure;
+    };
+    const Case cases[] = {
+        {"effect", "fxMainOrvo", 1},
+        {"mask", "uniform float maskMode;", 2},
+        {"blur", "uniform float passIndex;", 3},
+        {"motion", "uniform float sens;", 4},
+        {"physics", "uniform sampler2D physVTex;", 5},
+        {"input stabiliser", "smoothstep(0.1, 0.45", 6},
+        {"field stabiliser", "smoothstep(0.06, 0.35", 7},
+        {"inertia pre-filter", "uniform float aspYX;", 8},
+    };
+    ProgramCache& cache = ProgramCache::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        const size_t compiles = cache.compileCount();
+        cache.failCompilesContaining(c.marker);
+        ::testing::internal::CaptureStdout();
+        test::HostRig rig;
+        const bool created = rig.instance.instantiate(test::inProcessHost(), kWidth, kHeight);
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        cache.failCompilesContaining("");
+        EXPECT_FALSE(created);
+        EXPECT_FALSE(rig.instance.valid());
+        EXPECT_EQ(cache.compileCount() - compiles, c.compilesUntilFailure) << "the marker hit another program";
+        EXPECT_EQ(countOf(output, "Fragment Shader error: "), 1u) << output;
+        expectNothingLeft(c.program);
+    }
+    // With the fault gone, the same instantiation works.
+    test::HostRig rig;
+    ASSERT_TRUE(rig.create(kWidth, kHeight));
+    EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    rig.release();
+    expectNothingLeft("after a good instance");
+}
+
+// Programs compiled on first use: the frame still succeeds without the feature, the failure is
+// not retried (one report) until GL is initialised again, and then the feature comes back.
+TEST_F(FaultInjection, EachLazilyCompiledProgramSkipsItsFeatureUntilGLIsInitialisedAgain) {
+    struct Case {
+        const char* program;
+        const char* marker;
+        std::function<void(test::HostRig&)> switchOn;
+        std::function<bool(FXBase&)> featureRan;
+    };
+    const auto debrisOn = [](test::HostRig& rig) {
+        rig.set("Material", 1.0f);
+        rig.set("Debris", 1.0f);
+    };
+    const auto debrisRan = [](FXBase& fx) { return fx.GetDebris()->programsReady() && !fx.GetDebris()->unavailable(); };
+    const Case cases[] = {
+        {"reveal history", "uniform sampler2D histTex;", [](test::HostRig& rig) { rig.set("Motion_Mode", 1.0f); },
+         [](FXBase& fx) { return fx.GetFieldPasses()->revealTexture() != 0; }},
+        {"blit", "fragColor = texture(src, uv);", [](test::HostRig& rig) { rig.set("Render_Scale", 3.0f); },
+         [](FXBase& fx) { return fx.GetRenderScaleSlot().held(); }},
+        {"debris simulation", "uniform float mSpawn;", debrisOn, debrisRan},
+        {"debris atlas", "uniform sampler2D prevAtlas;", debrisOn, debrisRan},
+        {"debris render", "uniform sampler2D atlasTex;", debrisOn, debrisRan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        {
+            test::HostRig rig;
+            ASSERT_TRUE(rig.create(kWidth, kHeight));
+            c.switchOn(rig);
+            FXBase& fx = *test::pluginObject<FXBase>(rig.instance);
+            ProgramCache::instance().failCompilesContaining(c.marker);
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+            ProgramCache::instance().failCompilesContaining("");
+            EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);  // the driver would compile it now: not asked again
+            const std::string output = ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(countOf(output, "Fragment Shader error: "), 1u) << output;
+            EXPECT_FALSE(c.featureRan(fx));
+            EXPECT_EQ(test::invalidPremultipliedPixels(rig.output.read()), 0);
+
+            FXBase* plugin = &fx;
+            ASSERT_EQ(plugin->DeInitGL(), ffgl::FF_SUCCESS);
+            const ffgl::FFGLViewportStruct viewport{0, 0, kWidth, kHeight};
+            ASSERT_EQ(plugin->InitGL(&viewport), ffgl::FF_SUCCESS);
+            EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+            EXPECT_TRUE(c.featureRan(fx)) << "not back after GL initialisation";
+            rig.release();
+        }
+        expectNothingLeft(c.program);
+    }
+}
+
+// The n-th allocation of a frame with every feature on fails, for every n: a field target fails
+// the frame, anything else is skipped; the next frame retries and draws everything.
+TEST_F(FaultInjection, EveryAllocationOfAFrameCanFailAndIsRetriedNextFrame) {
+    // A long-lived instance keeps the programs compiled; it draws at another size, so the
+    // instances under test allocate shared targets of their own.
+    test::HostRig keeper;
+    ASSERT_TRUE(keeper.create(96, 4));
+    keeper.set("Render_Scale", 3.0f);
+    keeper.set("Motion_Mode", 1.0f);
+    ASSERT_EQ(keeper.frame(), ffgl::FF_SUCCESS);
+    keeper.set("Material", 1.0f);
+    ASSERT_EQ(keeper.frame(), ffgl::FF_SUCCESS);
+    const test::GLObjectCensus withKeeper = test::takeGLObjectCensus();
+    const size_t keeperPool = sharedTargetPoolSize();
+
+    struct Setting {
+        const char* name;
+        bool debris;
+    };
+    int casesRun = 0;
+    for (const Setting setting : {Setting{"half scale", false}, Setting{"half scale with debris", true}}) {
+        for (int failing = 1;; ++failing) {
+            const std::string when = std::string(setting.name) + ", allocation " + std::to_string(failing);
+            int allocations = 0;
+            bool fieldTargetFailed = false;
+            test::HostRig rig;
+            ASSERT_TRUE(rig.create(kWidth, kHeight)) << when;
+            rig.set("Render_Scale", 3.0f);
+            rig.set("Motion_Mode", 1.0f);
+            if (setting.debris) rig.set("Material", 1.0f);
+            orvo::testing::setAllocationFailure([&](unsigned width, unsigned, GLenum format) {
+                if (++allocations != failing) return false;
+                fieldTargetFailed = width == 480 && format == GL_RGBA16F;
+                return true;
+            });
+            const ffgl::FFResult first = rig.frame();
+            orvo::testing::setAllocationFailure({});
+            if (allocations < failing) break;  // every allocation of the frame has failed once
+            ++casesRun;
+            EXPECT_EQ(first, fieldTargetFailed ? ffgl::FF_FAIL : ffgl::FF_SUCCESS) << when;
+            EXPECT_EQ(test::drainGLErrors(), "") << when;
+
+            EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS) << when;
+            FXBase& fx = *test::pluginObject<FXBase>(rig.instance);
+            EXPECT_EQ(fx.GetFieldTargets().width, 480) << when;
+            EXPECT_TRUE(fx.GetFieldPasses()->inputStabiliser().size().width > 0) << when;
+            EXPECT_NE(fx.GetFieldPasses()->revealTexture(), 0u) << when;
+            if (setting.debris)
+                EXPECT_TRUE(fx.GetDebris()->targets().allocated() && fx.GetDebris()->sourceTarget()) << when;
+            else
+                EXPECT_TRUE(fx.GetRenderScaleSlot().held()) << when;
+            EXPECT_EQ(test::invalidPremultipliedPixels(rig.output.read()), 0) << when;
+            rig.release();
+            EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(withKeeper), "") << when;
+            EXPECT_EQ(sharedTargetPoolSize(), keeperPool) << when;
+            EXPECT_TRUE(ledger_->doubleDeletes().empty()) << when << ": " << ledger_->doubleDeletes().front();
+            if (HasFailure()) return;
+        }
+    }
+    EXPECT_GE(casesRun, 30);
+    RecordProperty("allocation_faults", casesRun);
+    std::printf("allocation faults: %d, each failing one allocation of a frame\n", casesRun);
+    keeper.release();
+    expectNothingLeft("after the long-lived instance");
+}
+
+// A host viewport or input record far beyond what the driver can allocate: the targets are
+// refused before GL is asked, so the host finds no GL error (and llvmpipe no corrupted stack).
+TEST_F(FaultInjection, SizesBeyondTheDriverLimitAreRefusedWithoutAGLError) {
+    test::HostRig rig;
+    ASSERT_TRUE(rig.create(kWidth, kHeight));
+    const ffgl::FFGLViewportStruct tall{0, 0, 1, 0x7FFFFFFF};  // a field 2^31 - 1 rows high
+    ASSERT_EQ(test::inProcessHost().callPointer(ffgl::FF_RESIZE, &tall, rig.instance.handle()), ffgl::FF_SUCCESS);
+    rig.output.clear(0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
+    EXPECT_EQ(test::drainGLErrors(), "");
+    EXPECT_EQ(rig.output.read().pixel(3, 1)[2], 191) << "a failed frame drew into the host framebuffer";
+
+    ASSERT_TRUE(rig.instance.resize(kWidth, kHeight));
+    ffgl::FFGLTextureStruct texture = rig.input.record();
+    texture.HardwareWidth = 0x7FFFFFFF;  // the stabiliser would be that wide
+    texture.HardwareHeight = 20000;
+    ffgl::FFGLTextureStruct* list[] = {&texture};
+    const ffgl::ProcessOpenGLStruct frame{1, list, rig.output.framebuffer()};
+    rig.output.bind();
+    EXPECT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
+    EXPECT_EQ(test::drainGLErrors(), "");
+    EXPECT_EQ(test::pluginObject<FXBase>(rig.instance)->GetFieldPasses()->inputStabiliser().size().width, 0);
+    EXPECT_EQ(test::invalidPremultipliedPixels(rig.output.read()), 0);
+    rig.release();
+    expectNothingLeft("after the instance");
+}
+
+}  // namespace

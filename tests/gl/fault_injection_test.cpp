@@ -2,13 +2,12 @@
 // that cannot be allocated), injected through the test hooks: each takes its fallback and
 // leaves no GL object behind.
 #include "debris/debris.h"
-#include "ffgl/gl_loader.h"
 #include "framework/fx_base.h"
 #include "framework/program_cache.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/render_target.h"
 #include "pipeline/shared_target_pool.h"
-#include "support/gl_object_ledger.h"
+#include "support/gl_hygiene_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"
 #include "support/in_process_plugin.h"
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 
 using namespace orvo;
 
@@ -31,34 +29,13 @@ size_t countOf(const std::string& text, const std::string& what) {
     return n;
 }
 
-class FaultInjection : public ::testing::Test {
+class FaultInjection : public test::GLHygieneTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::ensureGLContext());
-        ASSERT_TRUE(ensureGLEntryPoints());
-        ledger_ = std::make_unique<test::GLObjectLedger>();
-        baseline_ = test::takeGLObjectCensus();
-        cacheEntries_ = ProgramCache::instance().entryCount();
-        poolRecords_ = sharedTargetPoolSize();
-    }
     void TearDown() override {
         ProgramCache::instance().failCompilesContaining("");
         orvo::testing::setAllocationFailure({});
-        ledger_.reset();
+        GLHygieneTest::TearDown();
     }
-    void expectNothingLeft(const std::string& when) {
-        EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(baseline_), "") << when;
-        EXPECT_EQ(ProgramCache::instance().entryCount(), cacheEntries_) << when;
-        EXPECT_EQ(sharedTargetPoolSize(), poolRecords_) << when;
-        EXPECT_TRUE(ledger_->doubleDeletes().empty()) << when << ": " << ledger_->doubleDeletes().front();
-        EXPECT_TRUE(ledger_->foreignDeletes().empty()) << when << ": " << ledger_->foreignDeletes().front();
-        EXPECT_EQ(test::drainGLErrors(), "") << when;
-    }
-
-    std::unique_ptr<test::GLObjectLedger> ledger_;
-    test::GLObjectCensus baseline_;
-    size_t cacheEntries_ = 0;
-    size_t poolRecords_ = 0;
 };
 
 // Every program GL initialisation compiles, in its order: a fragment text that holds the marker

@@ -1,20 +1,17 @@
 // GL resource hygiene as the host sees it: every object the plugin creates is deleted exactly
 // once, by the instance that owns it or, for cached programs and shared targets, by the last
 // instance that uses it, and nothing is left behind in any context.
-#include "ffgl/gl_loader.h"
 #include "debris/debris.h"
 #include "framework/fx_base.h"
 #include "framework/program_cache.h"
 #include "host/headless_context.h"
 #include "pipeline/shared_target_pool.h"
-#include "support/gl_object_ledger.h"
+#include "support/gl_hygiene_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"
 #include "support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace orvo;
 
@@ -32,38 +29,7 @@ void switchEverythingOn(test::HostRig& rig) {
     rig.set("Motion_Mode", 1.0f);
 }
 
-class GLHygiene : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(test::ensureGLContext());
-        // The plugin loads GLEW's entry points once; the ledger goes in over them afterwards.
-        ASSERT_TRUE(ensureGLEntryPoints());
-        ledger_ = std::make_unique<test::GLObjectLedger>();
-        baseline_ = test::takeGLObjectCensus();
-        cacheEntries_ = ProgramCache::instance().entryCount();
-        poolRecords_ = sharedTargetPoolSize();
-    }
-    void TearDown() override { ledger_.reset(); }
-
-    // No double delete, nobody else's object deleted, no GL error.
-    void expectCleanDeletes(const std::string& when) {
-        EXPECT_TRUE(ledger_->doubleDeletes().empty())
-            << when << ": deleted twice, first " << ledger_->doubleDeletes().front();
-        EXPECT_TRUE(ledger_->foreignDeletes().empty())
-            << when << ": deleted an object it did not create, first " << ledger_->foreignDeletes().front();
-        EXPECT_EQ(test::drainGLErrors(), "") << when;
-    }
-    void expectBaseline(const std::string& when) {
-        EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(baseline_), "") << when;
-        EXPECT_EQ(ProgramCache::instance().entryCount(), cacheEntries_) << when;
-        EXPECT_EQ(sharedTargetPoolSize(), poolRecords_) << when;
-    }
-
-    std::unique_ptr<test::GLObjectLedger> ledger_;
-    test::GLObjectCensus baseline_;
-    size_t cacheEntries_ = 0;
-    size_t poolRecords_ = 0;
-};
+using GLHygiene = test::GLHygieneTest;
 
 TEST_F(GLHygiene, TwoHundredInstanceLifetimesBesideALongLivedInstanceLeaveNothingBehind) {
     // A long-lived instance, as in another layer of the host, holds every program; the
@@ -130,8 +96,7 @@ TEST_F(GLHygiene, TwoHundredInstanceLifetimesBesideALongLivedInstanceLeaveNothin
     }
 
     keeper.release();
-    expectBaseline("after the long-lived instance");
-    expectCleanDeletes("after the long-lived instance");
+    expectNothingLeft("after the long-lived instance");
     EXPECT_EQ(ledger_->createdTotal(), ledger_->deletedTotal());
     RecordProperty("lifetimes", kLifetimes);
     RecordProperty("frames", framesDrawn);
@@ -178,8 +143,7 @@ TEST_F(GLHygiene, GLDeinitialisationReleasesEverythingAndReinitialisationRebuild
     // A host that de-initialises and then deinstantiates: the second release deletes nothing again.
     ASSERT_EQ(fx->DeInitGL(), ffgl::FF_SUCCESS);
     rig.release();
-    expectBaseline("after deinstantiation");
-    expectCleanDeletes("after deinstantiation");
+    expectNothingLeft("after deinstantiation");
 }
 
 TEST_F(GLHygiene, TwoInstancesOnTwoContextsEachReleaseInTheirOwnContext) {
@@ -218,8 +182,7 @@ TEST_F(GLHygiene, TwoInstancesOnTwoContextsEachReleaseInTheirOwnContext) {
     other.destroy();
     ASSERT_TRUE(test::ensureGLContext());
     a.release();
-    expectBaseline("both gone");
-    expectCleanDeletes("both gone");
+    expectNothingLeft("both gone");
 }
 
 TEST_F(GLHygiene, SharedTargetsAndCachedProgramsGoExactlyWithTheirLastUser) {
@@ -251,8 +214,7 @@ TEST_F(GLHygiene, SharedTargetsAndCachedProgramsGoExactlyWithTheirLastUser) {
     EXPECT_EQ(ledger_->deleted(test::kGLProgram), static_cast<int>(entries - cacheEntries_));
     EXPECT_FALSE(glIsTexture(sharedTexture));
     EXPECT_FALSE(glIsFramebuffer(sharedFramebuffer));
-    expectBaseline("both gone");
-    expectCleanDeletes("both gone");
+    expectNothingLeft("both gone");
 }
 
 }  // namespace

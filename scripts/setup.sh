@@ -13,6 +13,9 @@ if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth
              googletest)                # GoogleTest sources, built with MinGW for the Windows tests
 fi
+if [ "${ORVO_WITH_BENCH:-0}" = 1 ]; then
+  packages+=(valgrind)                 # callgrind counts the plugin's instructions per frame
+fi
 if [ "${ORVO_WITH_CLANG:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs every benchmark case and writes docs/performance.md. About 15 minutes on two cores.
+#   bash bench/run-bench.sh
+# Builds build-bench/ (the module and orvo-bench), build-bench-stages/ (the plugin linked into
+# orvo-bench-stages with ORVO_BENCH_STAGE_FINISH) and, from the commit in ORVO_BENCH_BASELINE, the
+# "before" module in build-bench/baseline/. Figures are medians over a few frames with their
+# range; the ratios are taken frame by frame in the same run, so they hold on a busy machine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
+stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
+# The tree just before the per-frame CPU changes measured as "after".
+baseline=${ORVO_BENCH_BASELINE:-BASELINE_COMMIT}
+jobs=${ORVO_JOBS:-2}
+out=$bench_dir/bench-out
+doc=docs/performance.md
+
+ORVO_WITH_BENCH=1 bash scripts/setup.sh
+cmake -S . -B "$bench_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$bench_dir" -j"$jobs" --target orvo-bench OrvoGold
+cmake -S . -B "$stages_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BUILD_TESTS=OFF \
+  -DORVO_BENCH_STAGE_FINISH=ON >/dev/null
+cmake --build "$stages_dir" -j"$jobs" --target orvo-bench-stages
+
+# The "before" module, built from the baseline commit's files alone.
+rm -rf "$bench_dir/baseline-src"
+mkdir -p "$bench_dir/baseline-src"
+git archive "$baseline" | tar -x -C "$bench_dir/baseline-src"
+cmake -S "$bench_dir/baseline-src" -B "$bench_dir/baseline" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$bench_dir/baseline" -j"$jobs" --target OrvoGold
+before_module=$root/$bench_dir/baseline/OrvoGold.so
+after_module=$root/$bench_dir/OrvoGold.so
+
+bench=$root/$bench_dir/bench/orvo-bench
+stages=$root/$stages_dir/bench/orvo-bench-stages
+rm -rf "$out"
+mkdir -p "$out"
+keys=$root/$out/keys.txt
+
+# As the tests run: OpenGL held to 4.1, compiled shaders cached in the build, no diagnostics.
+export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410
+export MESA_SHADER_CACHE_DIR=$root/$bench_dir/bench-shader-cache
+unset FX_PASS_TIMES FX_PERF
+load_before=$(uptime | sed 's/.*load average: //')
+started=$(date +%s)
+
+echo "bench: instances (Mesa's shader cache off: cold compiles)"
+MESA_SHADER_CACHE_DISABLE=true "$bench" instances --repeats 5 --keys "$keys" > "$out/instances.md"
+echo "bench: whole frames against a copy, before and after"
+"$bench" frames --looks default --repeats 7 --warmup 2 --baseline "$before_module" --keys "$keys" > "$out/frames.md"
+echo "bench: stages, default look"
+"$stages" stages --looks default --repeats 7 --warmup 2 --keys "$keys" > "$out/stages-default.md"
+echo "bench: stages, debris look"
+"$stages" stages --looks debris --repeats 5 --warmup 1 --keys "$keys" > "$out/stages-debris.md"
+echo "bench: Auto render scale above 3840x2160"
+"$stages" scale --repeats 1 --warmup 1 --keys "$keys" > "$out/scale.md"
+echo "bench: memory"
+"$bench" memory --warmup 1 --keys "$keys" > "$out/memory.md"
+
+# CPU per frame: callgrind collects only inside the frame calls (see bench/case_cpu.cpp).
+cpu_frames=5
+for side in before after; do
+  module=$before_module
+  [ "$side" = after ] && module=$after_module
+  echo "bench: callgrind, $side"
+  rm -f "$out"/callgrind.$side.*
+  valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --compress-strings=no --compress-pos=no \
+    --callgrind-out-file="$root/$out/callgrind.$side.%p" \
+    "$bench" cpu --plugin "$module" --repeats $cpu_frames --warmup 2 > "$out/cpu-$side.log" 2>&1
+  for dump in "$out"/callgrind.$side.*.[0-9]; do
+    look=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
+    awk -v plugin="$(basename "$module")" -v frames=$cpu_frames -v prefix="cpu.$side.$look" \
+      -v sites="$root/$out/glcalls.$side.$look.txt" -f bench/callgrind-summary.awk "$dump" >> "$keys"
+  done
+done
+
+renderer=$("$bench" info)
+finished=$(date +%s)
+load_after=$(uptime | sed 's/.*load average: //')
+export ORVO_BENCH_RENDERER="$renderer" ORVO_BENCH_LOAD_BEFORE="$load_before" ORVO_BENCH_LOAD_AFTER="$load_after"
+export ORVO_BENCH_MINUTES=$(( (finished - started + 59) / 60 )) ORVO_BENCH_BASELINE_COMMIT=$(git rev-parse --short "$baseline")
+bash bench/write-performance-doc.sh "$out" > "$doc"
+echo "bench: wrote $doc"

@@ -107,9 +107,16 @@ void Plugin::SendStandardUniforms(ffglex::FFGLShader& program) {
 }
 
 void Plugin::SendParams(ffglex::FFGLShader& program) {
-    for (const auto& p : GetParams()) {
-        GLint location = program.FindUniform(p->GetName().c_str());
+    const auto& params = GetParams();
+    std::vector<GLint>& locations = program.ParameterLocations();
+    if (locations.size() != params.size()) {
+        locations.clear();
+        for (const auto& p : params) locations.push_back(program.FindUniform(p->GetName().c_str()));
+    }
+    for (size_t i = 0; i < params.size(); ++i) {
+        const GLint location = locations[i];
         if (location < 0) continue;
+        const auto& p = params[i];
         switch (p->GetType()) {
             case FF_TYPE_BOOLEAN:
             case FF_TYPE_EVENT: glUniform1i(location, p->GetValue() != 0.0f ? 1 : 0); break;

@@ -35,6 +35,12 @@ bool FFGLScreenQuad::Initialise() {
 
 void FFGLScreenQuad::Draw() const {
     if (!vao_) return;
+    if (held_) {
+        // Bound again all the same: a hook between two draws may have bound another array.
+        glBindVertexArray(vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        return;
+    }
     GLint previousVao = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
     glBindVertexArray(vao_);
@@ -46,6 +52,18 @@ void FFGLScreenQuad::Release() {
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     vbo_ = vao_ = 0;
+}
+
+ScopedQuadVertexArray::ScopedQuadVertexArray(const FFGLScreenQuad& quad) : quad_(quad), outerHeld_(quad.held_) {
+    if (outerHeld_) return;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous_);
+    quad_.held_ = true;
+}
+
+ScopedQuadVertexArray::~ScopedQuadVertexArray() {
+    if (outerHeld_) return;
+    quad_.held_ = false;
+    glBindVertexArray(static_cast<GLuint>(previous_));
 }
 
 }  // namespace ffglex

@@ -22,6 +22,7 @@ void FFGLShader::FreeGLResources() {
     if (program_) orvo::ProgramCache::instance().release(program_);
     program_ = 0;
     locations_.clear();
+    parameterLocations_.clear();
 }
 
 GLint FFGLShader::FindUniform(const char* name) {

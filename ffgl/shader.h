@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ffglex {
 
@@ -32,9 +33,14 @@ public:
     void Set(const char* name, float x, float y, float z, float w);
     void SetInt(const char* name, int v);
 
+    // The plugin's parameter uniforms in parameter order (-1 where the program has none), filled
+    // by the kit at the first frame after a compile, so a frame sets them without a name lookup.
+    std::vector<GLint>& ParameterLocations() { return parameterLocations_; }
+
 private:
     GLuint program_ = 0;
     std::unordered_map<std::string, GLint> locations_;
+    std::vector<GLint> parameterLocations_;
 };
 
 }  // namespace ffglex

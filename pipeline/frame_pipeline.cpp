@@ -46,6 +46,10 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     glGetIntegerv(GL_VIEWPORT, ctx.hostViewport);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &ctx.hostDrawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ctx.hostReadFramebuffer);
+    // Every pass returns to these bindings and the quad's vertex array stays bound until the
+    // frame ends: the passes need not ask the driver for either.
+    KnownFramebufferBindings hostFramebuffers(ctx.hostDrawFramebuffer, ctx.hostReadFramebuffer);
+    ffglex::ScopedQuadVertexArray quadVertexArray(quad);
     perfLog_.beginFrame();
 
     ctx.scale = renderScaleFactor(ctx.params.renderScale, ctx.hostViewport[2], ctx.hostViewport[3]);

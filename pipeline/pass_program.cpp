@@ -16,7 +16,33 @@ void main()
 }
 )";
 
+namespace {
+// The innermost open KnownFramebufferBindings. Frames run on the host's GL thread only.
+const KnownFramebufferBindings* g_known = nullptr;
+}  // namespace
+
+KnownFramebufferBindings::KnownFramebufferBindings(GLint draw, GLint read)
+    : draw_(draw), read_(read), outer_(g_known) {
+    g_known = this;
+}
+
+KnownFramebufferBindings::~KnownFramebufferBindings() { g_known = outer_; }
+
 namespace detail {
+
+void currentFramebuffers(GLint* draw, GLint* read) {
+#if defined(NDEBUG)
+    if (g_known) {
+        *draw = g_known->draw();
+        *read = g_known->read();
+        return;
+    }
+#endif
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, read);
+    // Debug builds still ask, and check that the frame's bindings are what a pass finds.
+    assert(!g_known || (*draw == g_known->draw() && *read == g_known->read()));
+}
 
 void bindSamplers(PassProgram& program, std::initializer_list<PassSampler> samplers) {
     for (const PassSampler& s : samplers) {

@@ -52,9 +52,30 @@ template <typename SetUniforms>
 void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
                      const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms);
 
+// Between the passes of a frame the bound framebuffers are always the host's, read at the start
+// of the frame. While this is open, a pass restores those bindings without asking the driver for
+// them (a query can stall a threaded driver); elsewhere, as in tests that draw one pass, it asks.
+class KnownFramebufferBindings {
+public:
+    KnownFramebufferBindings(GLint draw, GLint read);
+    ~KnownFramebufferBindings();
+    KnownFramebufferBindings(const KnownFramebufferBindings&) = delete;
+    KnownFramebufferBindings& operator=(const KnownFramebufferBindings&) = delete;
+
+    GLint draw() const { return draw_; }
+    GLint read() const { return read_; }
+
+private:
+    GLint draw_;
+    GLint read_;
+    const KnownFramebufferBindings* outer_;
+};
+
 namespace detail {
 void bindSamplers(PassProgram& program, std::initializer_list<PassSampler> samplers);
 void unbindSamplers(std::initializer_list<PassSampler> samplers);
+// The draw and read framebuffer bindings a pass returns to: the frame's, or asked of the driver.
+void currentFramebuffers(GLint* draw, GLint* read);
 }  // namespace detail
 
 template <typename SetUniforms>
@@ -73,8 +94,7 @@ template <typename SetUniforms>
 void drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
               const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms) {
     GLint previousDraw = 0, previousRead = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    detail::currentFramebuffers(&previousDraw, &previousRead);
     glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
     const GLint viewport[4] = {0, 0, static_cast<GLint>(destination.width), static_cast<GLint>(destination.height)};
     drawPassToBound(viewport, program, samplers, quad, setUniforms);

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Robustness checks beyond the ordinary test run: the test suite built by clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer, a short soak under them, and a bounded
+# libFuzzer run of plugMain from the committed corpus. (The GL hygiene, fault-injection and soak
+# tests of the ordinary build run in its own ctest.)
+#   ORVO_FUZZ_SECONDS   length of the fuzz run (default 60)
+#   ORVO_SANITIZER_DIR  build folder (default build-asan)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ORVO_WITH_CLANG=1 bash scripts/setup.sh
+
+build=${ORVO_SANITIZER_DIR:-build-asan}
+jobs=${ORVO_JOBS:-2}
+fuzz_seconds=${ORVO_FUZZ_SECONDS:-60}
+# Debug keeps the plugin's own assertions (the host GL state check at every frame); -O1 keeps it
+# quick. fuzzer-no-link adds the coverage the fuzz target needs, so one build serves both.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -fsanitize=fuzzer-no-link -O1"
+# The plugin module links with no undefined symbol allowed, so the sanitizer runtime is the shared
+# one, for the module and the programs that load it alike.
+runtime_dir=$(dirname "$(clang -print-file-name=libclang_rt.asan-x86_64.so)")
+link="-shared-libasan -Wl,-rpath,$runtime_dir"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$link" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$link" -DCMAKE_SHARED_LINKER_FLAGS="$link" \
+  -DORVO_BUILD_TOOLS=ON -DORVO_FUZZ=ON >/dev/null
+cmake --build "$build" -j"$jobs"
+mkdir -p "$build/mesa-shader-cache"
+
+# Mesa is not instrumented and stays loaded to the end (the headless context never terminates
+# its display), so what the sanitizers report is the plugin's, the host's or the tests'.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan-mesa.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# The renderer's end-to-end tests run the sanitized orvo-render with ffmpeg on whole clips: they
+# add minutes and no plugin code that the other tests leave out.
+(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^Renderer\.')
+(cd "$build" && ORVO_SOAK_FRAMES=1000 ctest -L soak --output-on-failure --timeout 900)
+
+# New inputs go to a scratch folder; the committed corpus is only read.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+(cd "$build" && MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 \
+  MESA_SHADER_CACHE_DIR="$PWD/mesa-shader-cache" \
+  ./fuzz/orvo_fuzz -max_total_time="$fuzz_seconds" -len_control=0 -max_len=256 -timeout=60 \
+    -rss_limit_mb=6144 -artifact_prefix="$PWD/" -print_final_stats=1 "$scratch" ../fuzz/corpus)

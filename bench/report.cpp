@@ -43,7 +43,7 @@ std::string formatMs(const Spread& s) {
 
 std::string formatRatio(const Spread& s) {
     if (s.count == 0) return "–";
-    const int d = s.median >= 10.0 ? 1 : 2;
+    const int d = s.median >= 10.0 ? 1 : (s.median < 0.1 ? 3 : 2);
     if (s.count == 1) return formatNumber(s.median, d) + "×";
     return formatNumber(s.median, d) + "× (" + formatNumber(s.min, d) + "–" + formatNumber(s.max, d) + ")";
 }

@@ -11,7 +11,7 @@ root=$PWD
 bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
 stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
 # The tree just before the per-frame CPU changes measured as "after".
-baseline=${ORVO_BENCH_BASELINE:-BASELINE_COMMIT}
+baseline=${ORVO_BENCH_BASELINE:-b2b94f3}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md

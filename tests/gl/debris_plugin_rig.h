@@ -8,7 +8,7 @@
 #include "framework/plugin_clock.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
-#include "support/scoped_env.h"
+#include "support/gold_rig.h"  // DemoClock
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,6 @@ namespace orvo::test {
 
 // Material option values.
 enum MaterialOption { kNone = 0, kAuto = 1, kSolidOption = 3, kViscousOption = 6, kLightOption = 8, kSparksOption = 9 };
-
-class DemoClock {
-public:
-    DemoClock() {
-        env_.set("FX_DEMO_CLOCK", "1");
-        orvo::testing::resetDemoClockLookup();
-    }
-    ~DemoClock() { orvo::testing::resetDemoClockLookup(); }
-
-private:
-    ScopedEnv env_;
-};
 
 struct DebrisRig {
     host::PluginInstance instance;

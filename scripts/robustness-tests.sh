@@ -28,7 +28,14 @@ mkdir -p "$build/mesa-shader-cache"
 
 # Mesa is not instrumented and stays loaded to the end (the headless context never terminates
 # its display), so what the sanitizers report is the plugin's, the host's or the tests'.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# intercept_tls_get_addr=0: clang 14's runtime guesses the extent of a thread's dynamic TLS block
+# (Mesa's, allocated lazily on the heap) from the 16 bytes in front of it whenever the block lands
+# 16 bytes past a page boundary; those bytes are then the allocator's own chunk header, and the
+# leak check scans a range starting near address 0 and dies ("Tracer caught signal 11") after
+# the test itself has passed. Where the block lands depends on the heap's history, so about one
+# process in a hundred met it. Without the interception the dynamic TLS blocks are plain heap
+# chunks to the leak check; the plugin keeps nothing of its own there.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan-mesa.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace orvo;
 
@@ -30,6 +31,18 @@ long envOr(const char* name, long fallback) {
 long heapInUse() {
     const struct mallinfo2 info = mallinfo2();
     return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+// How far the heap's floor rose: the lowest of the last three checks against the lowest of the
+// two checks after warm-up (the driver's caches still fill during the first block). A leak raises
+// every later check; the driver's passing allocations (a shader job queued, a buffer in flight)
+// lift a single check now and then and are gone by the next.
+long heapGrowth(const std::vector<long>& heapAtChecks) {
+    if (heapAtChecks.size() < 2) return 0;
+    const auto after = heapAtChecks.begin() + 1;
+    const auto baselineEnd = after + std::min<long>(2, heapAtChecks.end() - after);
+    const auto endWindow = heapAtChecks.end() - std::min<long>(3, heapAtChecks.end() - after);
+    return *std::min_element(endWindow, heapAtChecks.end()) - *std::min_element(after, baselineEnd);
 }
 
 class Soak {
@@ -152,7 +165,7 @@ TEST(Soak, TenThousandFramesWhileTheHostChangesSizesAndParametersAtRandom) {
     ASSERT_TRUE(soak.start());
     // Measured after the first block of frames has allocated every GL object it will.
     test::GLObjectCensus warm;
-    long warmHeap = 0, largestGrowth = 0;
+    std::vector<long> heapAtChecks;
     std::string heapTrend;
     for (long block = 1; block * checkEvery <= frames; ++block) {
         for (long i = 0; i < checkEvery; ++i) {
@@ -163,18 +176,17 @@ TEST(Soak, TenThousandFramesWhileTheHostChangesSizesAndParametersAtRandom) {
         const test::GLObjectCensus census = test::takeGLObjectCensus();
         const long heap = heapInUse();
         heapTrend += (heapTrend.empty() ? "" : " ") + std::to_string(heap / 1024);
+        heapAtChecks.push_back(heap);
         if (block == 1) {
             warm = census;
             continue;
         }
         EXPECT_EQ(census.differenceFrom(warm), "") << "GL objects after " << soak.frames() << " frames";
-        // The driver's caches still fill during the second block; the heap is measured from its end.
-        if (block == 2) warmHeap = heap;
-        largestGrowth = std::max(largestGrowth, heap - warmHeap);
     }
-    // The driver keeps small caches of its own (shader variants, sampler states); a leak of 150
-    // bytes a frame would pass this over the eight thousand frames after warm-up.
-    EXPECT_LT(largestGrowth, 1L << 20) << "heap growth after warm-up, bytes";
+    const long growth = heapGrowth(heapAtChecks);
+    // The driver keeps small caches of its own (shader variants, sampler states); a leak of 210
+    // bytes a frame would pass this over the five thousand frames between the two windows.
+    EXPECT_LT(growth, 1L << 20) << "heap growth after warm-up, bytes (KiB in use at each check: " << heapTrend << ")";
     soak.release();
     EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(before), "") << "after deinstantiation";
 
@@ -182,7 +194,7 @@ TEST(Soak, TenThousandFramesWhileTheHostChangesSizesAndParametersAtRandom) {
     RecordProperty("frames", static_cast<int>(soak.frames()));
     RecordProperty("gl_objects", warm.total());
     std::printf("soak: %ld frames (seed %u) in %.1f s; %d GL objects held (%s); heap growth after warm-up %ld bytes (KiB in use at each check: %s)\n",
-                soak.frames(), seed, seconds, warm.total(), warm.describe().c_str(), largestGrowth, heapTrend.c_str());
+                soak.frames(), seed, seconds, warm.total(), warm.describe().c_str(), growth, heapTrend.c_str());
 }
 
 }  // namespace

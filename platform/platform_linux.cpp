@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 
 namespace orvo::platform {
@@ -117,14 +116,6 @@ double monotonicSeconds() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-bool getEnv(const char* name, std::string* value) {
-    if (!name) return false;
-    const char* v = std::getenv(name);
-    if (!v) return false;
-    if (value) *value = v;
-    return true;
 }
 
 bool pathExists(const std::u16string& path) {

@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <cstdlib>
 #include <cwchar>
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide characters are UTF-16 code units");
@@ -123,14 +122,6 @@ double monotonicSeconds() {
     const LONGLONG whole = counter.QuadPart / frequency;
     const LONGLONG rest = counter.QuadPart % frequency;
     return static_cast<double>(whole) + static_cast<double>(rest) / static_cast<double>(frequency);
-}
-
-bool getEnv(const char* name, std::string* value) {
-    if (!name) return false;
-    const char* v = std::getenv(name);
-    if (!v) return false;
-    if (value) *value = v;
-    return true;
 }
 
 bool pathExists(const std::u16string& path) {

@@ -32,6 +32,9 @@ int runScaleCase(const Options& options);
 int runFramesCase(const Options& options);
 // First and later instances on one context: instantiation and first frame.
 int runInstancesCase(const Options& options);
+// A "Viscous" debris frame against the default frame per size, in the same repeats; with a
+// baseline, the baseline's pair too.
+int runDebrisCostCase(const Options& options);
 // A fixed number of frames marked for callgrind (collection on only inside the frame calls),
 // one dump per look.
 int runCpuCase(const Options& options);

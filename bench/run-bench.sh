@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs every benchmark case and writes docs/performance.md. About 15 minutes on two cores.
+# Runs every benchmark case and writes docs/performance.md. About 25 minutes on two cores.
 #   bash bench/run-bench.sh
 # Builds build-bench/ (the module and orvo-bench), build-bench-stages/ (the plugin linked into
 # orvo-bench-stages with ORVO_BENCH_STAGE_FINISH) and, from the commit in ORVO_BENCH_BASELINE, the
-# "before" module in build-bench/baseline/. Figures are medians over a few frames with their
-# range; the ratios are taken frame by frame in the same run, so they hold on a busy machine.
+# "before" module in build-bench/baseline/ (and from ORVO_BENCH_DEBRIS_BASELINE the debris
+# frame's "before" in build-bench/debris-baseline/). Figures are medians over a few frames with
+# their range; the ratios are taken frame by frame in the same run, so they hold on a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -12,6 +13,8 @@ bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
 stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
 # The tree just before the per-frame CPU changes measured as "after".
 baseline=${ORVO_BENCH_BASELINE:-b2b94f3}
+# The tree just before the debris composite was binned per screen tile.
+debris_baseline=${ORVO_BENCH_DEBRIS_BASELINE:-506dd13}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -23,14 +26,19 @@ cmake -S . -B "$stages_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BUILD_TESTS
   -DORVO_BENCH_STAGE_FINISH=ON >/dev/null
 cmake --build "$stages_dir" -j"$jobs" --target orvo-bench-stages
 
-# The "before" module, built from the baseline commit's files alone.
-rm -rf "$bench_dir/baseline-src"
-mkdir -p "$bench_dir/baseline-src"
-git archive "$baseline" | tar -x -C "$bench_dir/baseline-src"
-cmake -S "$bench_dir/baseline-src" -B "$bench_dir/baseline" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$bench_dir/baseline" -j"$jobs" --target OrvoGold
+# A "before" module, built from a commit's files alone: build_baseline COMMIT NAME.
+build_baseline() {
+  rm -rf "$bench_dir/$2-src"
+  mkdir -p "$bench_dir/$2-src"
+  git archive "$1" | tar -x -C "$bench_dir/$2-src"
+  cmake -S "$bench_dir/$2-src" -B "$bench_dir/$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_TOOLS=OFF >/dev/null
+  cmake --build "$bench_dir/$2" -j"$jobs" --target OrvoGold
+}
+build_baseline "$baseline" baseline
+build_baseline "$debris_baseline" debris-baseline
 before_module=$root/$bench_dir/baseline/OrvoGold.so
+debris_before_module=$root/$bench_dir/debris-baseline/OrvoGold.so
 after_module=$root/$bench_dir/OrvoGold.so
 
 bench=$root/$bench_dir/bench/orvo-bench
@@ -50,6 +58,8 @@ echo "bench: instances (Mesa's shader cache off: cold compiles)"
 MESA_SHADER_CACHE_DISABLE=true "$bench" instances --repeats 5 --keys "$keys" > "$out/instances.md"
 echo "bench: whole frames against a copy, before and after"
 "$bench" frames --looks default --repeats 7 --warmup 2 --baseline "$before_module" --keys "$keys" > "$out/frames.md"
+echo "bench: debris frame against the default frame, before and after the tile binning"
+"$bench" debris-cost --repeats 3 --warmup 8 --baseline "$debris_before_module" --keys "$keys" > "$out/debris-cost.md"
 echo "bench: stages, default look"
 "$stages" stages --looks default --repeats 7 --warmup 2 --keys "$keys" > "$out/stages-default.md"
 echo "bench: stages, debris look"
@@ -81,5 +91,6 @@ finished=$(date +%s)
 load_after=$(uptime | sed 's/.*load average: //')
 export ORVO_BENCH_RENDERER="$renderer" ORVO_BENCH_LOAD_BEFORE="$load_before" ORVO_BENCH_LOAD_AFTER="$load_after"
 export ORVO_BENCH_MINUTES=$(( (finished - started + 59) / 60 )) ORVO_BENCH_BASELINE_COMMIT=$(git rev-parse --short "$baseline")
+export ORVO_BENCH_DEBRIS_BASELINE_COMMIT=$(git rev-parse --short "$debris_baseline")
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"

@@ -99,8 +99,8 @@ before_growth "$out/stages-default.md"
 before_growth "$out/stages-debris.md"
 cat <<EOF
 
-The debris stage dominates a debris frame: its composite shades up to 96 pieces in every output
-pixel, so it grows with the output like the main pass, about $(ratio 1 stages.debris.1920x1080.debris stages.debris.1920x1080.main)× the main pass at 1920x1080.
+The debris stage costs $(ratio 2 stages.debris.1920x1080.debris stages.debris.1920x1080.main)× the main pass at 1920x1080: its composite
+shades in each pixel only the pieces that reach the pixel's 16 × 16 tile (section 7).
 
 ## 2. Whole frame against a plain copy
 
@@ -190,6 +190,20 @@ EOF
 cat "$out/memory.md"
 cat <<EOF
 
+## 7. Debris against the default frame
+
+A "Viscous" debris frame (\`Debris\` 0.8) against a default frame, both drawn from the same input
+frame in every repeat by two instances of one build, after a warm-up that lets pieces be born;
+"before" is the module built from commit ${ORVO_BENCH_DEBRIS_BASELINE_COMMIT}, whose debris composite shaded all
+96 pieces in every output pixel, drawing the same pair of frames in the same repeats. Since then
+a small pass writes, per 16 × 16-pixel tile of the output, a 96-bit mask of the live pieces
+whose reach touches the tile (one more row holds the pieces that can cast a floor shadow), and
+the composite visits only those pieces, in index order. Both builds have the performer fields
+of their own tree.
+EOF
+cat "$out/debris-cost.md"
+cat <<EOF
+
 ## Changes for speed
 
 Measured above as "before" and "after" (sections 2 and 5). Each pass keeps its drawing protocol
@@ -219,6 +233,6 @@ it found it), so those binds stay; the changes remove the driver round trips aro
 - "Auto" render scale: a frame at 3840x2560 costs $(fmt 2 scale.3840x2560.frame_ratio)× one at 3840x2160 (main and blit $(fmt 2 scale.3840x2560.main_blit_ratio)×), and at 7680x4320 $(fmt 2 scale.7680x4320.frame_ratio)× (main and blit $(fmt 2 scale.7680x4320.main_blit_ratio)×) for 4× the pixels.
 - A second instance on the same context is created in $(fmt 3 instances.create_ratio)× the time of the first ($(fmt 1 instances.later.instantiate) ms against $(fmt 0 instances.first.instantiate) ms), $(below 0.1 instances.create_ratio) the tenth it should keep; the first instance's cold shader compile costs about $(fmt 0 instances.first.compile) ms (instantiation plus first frame less a steady frame).
 - On the CPU the plugin's own code runs $(fmt 0 cpu.after.default.plugin_ir) instructions per frame plus $(fmt 0 cpu.after.default.runtime_ir) in the C/C++ library (before: $(fmt 0 cpu.before.default.plugin_ir) and $(fmt 0 cpu.before.default.runtime_ir)), and makes $(fmt 0 cpu.after.default.gl_calls) GL calls (before: $(fmt 0 cpu.before.default.gl_calls)); with debris $(fmt 0 cpu.after.debris.gl_calls) (before: $(fmt 0 cpu.before.debris.gl_calls)). That is small against the driver's own work for those calls ($(fmt 0 cpu.after.default.driver_ir) instructions on the calling thread): on this renderer the frame is bound by the shaders, and the after ÷ before times of section 2 stay within the noise.
-- The debris composite is the one stage that weighs: with debris a 1920x1080 frame spends $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of its time there, $(ratio 1 stages.debris.1920x1080.debris stages.debris.1920x1080.main)× the main pass, because it shades each of the 96 pieces in every output pixel.
+- A "Viscous" debris frame costs $(fmt 2 debris_cost.640x360.debris_over_default)×, $(fmt 2 debris_cost.1280x720.debris_over_default)× and $(fmt 2 debris_cost.1920x1080.debris_over_default)× the default frame at 640x360, 1280x720 and 1920x1080 (before the tile binning: $(fmt 1 debris_cost.640x360.before.debris_over_default)×, $(fmt 1 debris_cost.1280x720.before.debris_over_default)× and $(fmt 1 debris_cost.1920x1080.before.debris_over_default)×); the debris stage is $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of a 1920x1080 debris frame.
 - At 1920x1080 the instance holds $(fmt 1 memory.default.textures_mib) MiB of textures ($(fmt 1 memory.debris.textures_mib) MiB with debris); the benchmark process peaked at $(fmt 0 memory.peak_rss_mib) MiB resident.
 EOF

@@ -1,6 +1,7 @@
 #include "debris/debris.h"
 
 #include "debris/debris_atlas.h"
+#include "debris/debris_bins.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
 #include "framework/fx_base.h"
@@ -12,11 +13,11 @@ namespace {
 std::function<bool(const char*)> g_failCompile;
 #endif
 
-bool compileDebrisProgram(PassProgram& program, const char* fragment) {
+bool compileDebrisProgram(PassProgram& program, const char* fragment, const char* vertex = nullptr) {
 #if defined(ORVO_TEST_HOOKS)
     if (g_failCompile && g_failCompile(fragment)) return false;
 #endif
-    return program.compile(fragment);
+    return vertex ? program.compile(vertex, fragment) : program.compile(fragment);
 }
 }  // namespace
 
@@ -26,12 +27,17 @@ void setDebrisCompileFailure(std::function<bool(const char*)> predicate) { g_fai
 }  // namespace testing
 #endif
 
-bool Debris::programsReady() const { return simulation_.ready() && atlas_.ready() && render_.ready(); }
+bool Debris::programsReady() const {
+    return simulation_.ready() && atlas_.ready() && bin_.ready() && render_.ready();
+}
 
 bool Debris::compilePrograms() {
-    const bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
+    bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
                     compileDebrisProgram(atlas_, kDebrisAtlasFragment) &&
-                    compileDebrisProgram(render_, kDebrisRenderFragment);
+                    compileDebrisProgram(bin_, kDebrisBinsFragment) &&
+                    compileDebrisProgram(render_.picture, kDebrisRenderFragment);
+    for (int shape = 0; ok && shape < kRenderShapes; ++shape)
+        ok = compileDebrisProgram(render_.tiles[shape], debrisRenderTileFragment(shape), kDebrisRenderTileVertex);
     if (!ok) {
         releasePrograms();
         unavailable_ = true;
@@ -42,6 +48,7 @@ bool Debris::compilePrograms() {
 void Debris::releasePrograms() {
     simulation_.release();
     atlas_.release();
+    bin_.release();
     render_.release();
 }
 
@@ -64,14 +71,15 @@ bool Debris::setUp(int width, int height) {
 
 bool Debris::decideActive(FrameContext& ctx) {
     if (!debrisWanted(ctx.params)) return false;
-    return setUp(ctx.working.width, ctx.working.height);
+    return setUp(ctx.working.width, ctx.working.height) &&
+           ensureDebrisBins(bins_, ctx.hostViewport[2], ctx.hostViewport[3]);
 }
 
 RenderTarget* Debris::sourceTarget() const { return sceneSlot_.target(); }
 
 void Debris::run(FrameContext& ctx) {
     const RenderTarget* source = sourceTarget();
-    if (!source || !targets_.allocated() || !programsReady()) return;
+    if (!source || !targets_.allocated() || !bins_.allocated() || !programsReady()) return;
     uniforms_ = beginActiveFrame(ctx.params, owner_.autoMaterial, owner_.motionPass, ctx.dt,
                                  Size{static_cast<int>(source->width), static_cast<int>(source->height)}, clock_);
 
@@ -102,13 +110,17 @@ void Debris::run(FrameContext& ctx) {
     render.fxTex = source->texture;
     render.atlasTex = targets_.currentAtlas().texture;
     for (int stage = 0; stage < 4; ++stage) render.state[stage] = targets_.currentState(stage).texture;
-    runRenderPass(render_, render, ctx.hostViewport, uniforms_, owner_.quad);
+    runBinPass(bin_, render.state, bins_, ctx.hostViewport, uniforms_, owner_.quad);
+    render.binTex = bins_.texture;
+    const Size binsSize{static_cast<int>(bins_.width), static_cast<int>(bins_.height)};
+    runRenderPass(render_, render, ctx.hostViewport, uniforms_, owner_.quad, debrisTileCount(binsSize));
 }
 
 void Debris::release() {
     releasePrograms();
     sceneSlot_.Release();
     targets_.release();
+    bins_.Release();
     recorded_ = {};
     unavailable_ = false;
 }

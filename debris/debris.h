@@ -3,6 +3,7 @@
 #pragma once
 
 #include "debris/debris_decision.h"
+#include "debris/debris_render.h"
 #include "debris/debris_targets.h"
 #include "pipeline/frame_context.h"
 #include "pipeline/pass_program.h"
@@ -22,15 +23,15 @@ public:
     Debris(const Debris&) = delete;
     Debris& operator=(const Debris&) = delete;
 
-    // Whether debris runs this frame (Material not "None", Debris above 0.001 and the set-up at
-    // the working size succeeded).
+    // Whether debris runs this frame (Material not "None", Debris above 0.001, the set-up at
+    // the working size succeeded and the tile masks exist for the host viewport).
     bool decideActive(FrameContext& ctx);
     // The debris source target the main pass draws into on an active frame.
     RenderTarget* sourceTarget() const;
     // Simulation, atlas and render passes; ends with the composite into the bound framebuffer.
     void run(FrameContext& ctx);
-    // GL de-initialisation: programs, source target, the ten textures, the recorded size and the
-    // unavailable flag. The index, clock and frame counter stay.
+    // GL de-initialisation: programs, source target, the ten textures, the tile masks, the
+    // recorded size and the unavailable flag. The index, clock and frame counter stay.
     void release();
 
     // Prepares the programs, the source target at width x height and the piece textures.
@@ -38,6 +39,7 @@ public:
 
     // State visible to tests and tools.
     const DebrisTargets& targets() const { return targets_; }
+    const RenderTarget& bins() const { return bins_; }
     bool unavailable() const { return unavailable_; }
     bool programsReady() const;
     Size recordedSize() const { return recorded_; }
@@ -51,10 +53,12 @@ private:
     FXBase& owner_;
     PassProgram simulation_;
     PassProgram atlas_;
-    PassProgram render_;
+    PassProgram bin_;
+    RenderPrograms render_;
     bool unavailable_ = false;  // a debris program failed; not retried until release()
     SharedTargetSlot sceneSlot_;
     DebrisTargets targets_;
+    RenderTarget bins_;  // tile masks for the host viewport, rewritten every active frame
     Size recorded_;
     DebrisClock clock_;
     DebrisUniforms uniforms_;  // of the last active frame

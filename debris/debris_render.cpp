@@ -1,9 +1,16 @@
 #include "debris/debris_render.h"
 
+#include "debris/debris_reach.h"
+
+#include <array>
+
 namespace orvo {
 
-// P space: (uv.x * aspect, uv.y), frame height 1. Colours are premultiplied RGBA.
-const char* const kDebrisRenderFragment = R"(#version 410 core
+namespace {
+
+// P space: (uv.x * aspect, uv.y), frame height 1. Colours are premultiplied RGBA. The uniforms
+// come first: the reach of a piece (kDebrisPieceReach) follows them.
+const char* const kRenderUniforms = R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 
@@ -26,8 +33,12 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
+uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the tiles: shadow casters
+uniform vec2 viewSize;      // output viewport, pixels
+)";
 
-const float DCAM = 2.0;                          // camera distance, frame heights
+// The shading of one piece in one pixel, the layers it joins and the final composite.
+const char* const kRenderShading = R"(
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);   // key light, upper left toward the viewer; not unit length
 
 float h21(vec2 p)
@@ -228,97 +239,239 @@ bool shadePiece(int k, int shape, vec2 P, vec2 dp0, vec2 cp, vec2 vP, float spd,
     return true;
 }
 
-void main()
-{
-    vec4 f = texture(fxTex, uv);
-    vec2 P = vec2(uv.x * aspect, uv.y);
-    vec2 C = vec2(aspect * 0.5, 0.5);
-    int shape = (mShape >= 0 && mShape <= 7) ? mShape : 8;
+// What every piece shares in this pixel.
+struct Pixel {
+    vec4 f;           // the effect picture
+    vec2 P;
+    int shape;
+    vec3 env;         // light from the surroundings
+    vec3 floorLight;  // light bounced up from the floor
+};
 
-    // Light from the surroundings and bounced up from the floor: the same for every piece here.
+Pixel thisPixel()
+{
+    Pixel px;
+    px.f = texture(fxTex, uv);
+    px.P = vec2(uv.x * aspect, uv.y);
+#ifdef PIECE_SHAPE
+    px.shape = PIECE_SHAPE;  // a program of its own per shape: no other shape's code runs
+#else
+    px.shape = (mShape >= 0 && mShape <= 7) ? mShape : 8;
+#endif
     vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
                 texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
-    vec3 env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
-    vec3 floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), env) * 0.25;
-    bool shadowRow = uv.y < 0.08;
+    px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
+    px.floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), px.env) * 0.25;
+    return px;
+}
 
-    vec4 front = vec4(0.0);
-    vec4 back = vec4(0.0);
-    vec3 glowF = vec3(0.0);
-    vec3 glowB = vec3(0.0);
-    float floorShadow = 0.0;
-    for (int k = 0; k < 96; ++k) {
+// The premultiplied layers of one pixel, each later piece over the earlier ones of its layer.
+struct Layers {
+    vec4 front;
+    vec4 back;
+    vec3 glowF;
+    vec3 glowB;
+};
+
+// The soft shadow a piece with projection p casts on the floor line at P (before its life
+// counts), hgt being its height above the line.
+float floorShadowOf(Projected p, float hgt, vec2 P)
+{
+    vec2 sp = vec2(P.x - p.cp.x, (P.y - 0.03) * 5.0);
+    return exp(-dot(sp, sp) / max(p.sz0 * p.sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
+}
+
+// The lowest piece index of a 96-bit set, which it leaves out of the set.
+int takeLowest(inout uvec3 bits)
+{
+    int word = bits.x != 0u ? 0 : (bits.y != 0u ? 1 : 2);
+    uint w = bits[word];
+    bits[word] = w & (w - 1u);
+    return word * 32 + findLSB(w);
+}
+
+// The darkest floor shadow at P of the pieces that can cast one.
+float floorShadowAt(vec2 P)
+{
+    uvec3 casters = texelFetch(binTex, ivec2(0, textureSize(binTex, 0).y - 1), 0).xyz;
+    float shadow = 0.0;
+    while (any(notEqual(casters, uvec3(0u)))) {
+        ivec2 texel = ivec2(takeLowest(casters), 0);
+        vec4 s0 = texelFetch(s0Tex, texel, 0);
+        Projected p = projectPiece(s0, texelFetch(s2Tex, texel, 0), texelFetch(s3Tex, texel, 0));
+        shadow = max(shadow, floorShadowOf(p, s0.y - 0.03, P));
+    }
+    return shadow;
+}
+
+// Piece k over the layers of this pixel, when the pixel lies within its reach and it lives.
+void overPiece(int k, Pixel px, vec4 s0, vec4 s2, vec4 s3, Projected p, inout Layers layers)
+{
+    vec2 dp0 = px.P - p.cp;
+    if (dot(dp0, dp0) > p.ext * p.ext) return;
+    vec4 s1 = texelFetch(s1Tex, ivec2(k, 0), 0);
+    if (s1.x <= 0.0) return;
+
+    vec4 c;
+    float m;
+    float emissive;
+    if (!shadePiece(k, px.shape, px.P, dp0, p.cp, p.vP, p.spd, p.sz0, p.persp, s0, s1, s2, s3, px.env,
+                    px.floorLight, c, m, emissive))
+        return;
+    if (m <= 0.001) return;
+
+    bool inFront = s3.x < -0.05;  // flying at the camera: in front of the body
+    if (emissive > 0.0) {
+        vec3 glow = c.rgb * m * emissive;
+        if (inFront) layers.glowF += glow;
+        else layers.glowB += glow;
+        c *= 1.0 - emissive;
+    }
+    c *= m;
+    if (inFront) layers.front = c + layers.front * (1.0 - c.a);
+    else layers.back = c + layers.back * (1.0 - c.a);
+}
+
+vec4 composite(vec4 f, Layers layers, float floorShadow)
+{
+    vec4 gB = vec4(layers.glowB, clamp(max(max(layers.glowB.r, layers.glowB.g), layers.glowB.b), 0.0, 1.0));
+    vec4 gF = vec4(layers.glowF, clamp(max(max(layers.glowF.r, layers.glowF.g), layers.glowF.b), 0.0, 1.0));
+    vec4 behind = layers.back + gB * (1.0 - layers.back.a);
+    behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
+    vec4 res = f + behind * (1.0 - f.a);  // behind the picture: shows only where it is not opaque
+    vec4 infront = layers.front + gF * (1.0 - layers.front.a);
+    vec4 o = infront + res * (1.0 - infront.a);
+    o.a = clamp(o.a, 0.0, 1.0);
+    return vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
+}
+)";
+
+// The picture and the floor shadow, in every pixel of the viewport; no piece.
+const char* const kRenderPictureMain = R"(
+void main()
+{
+    float floorShadow = uv.y < 0.08 ? floorShadowAt(vec2(uv.x * aspect, uv.y)) : 0.0;
+    fragColor = composite(texture(fxTex, uv), Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0)), floorShadow);
+}
+)";
+
+// One copy of the quad per tile, placed over its tile; a tile that no piece reaches collapses to
+// a point outside the view and draws nothing.
+const char* const kRenderTileVertex = R"(#version 410 core
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
+out vec2 uv;
+flat out uvec3 pieces;
+
+uniform usampler2D binTex;
+uniform vec2 viewSize;
+)";
+
+const char* const kRenderTileVertexMain = R"(
+void main()
+{
+    int across = textureSize(binTex, 0).x;
+    ivec2 tile = ivec2(gl_InstanceID % across, gl_InstanceID / across);
+    pieces = texelFetch(binTex, tile, 0).xyz;
+    uv = (vec2(tile) + vUV) * float(TILE) / viewSize;
+    gl_Position = all(equal(pieces, uvec3(0u))) ? vec4(-2.0, -2.0, 0.0, 1.0) : vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The pixels of a tile visit only the pieces of its mask, lowest index first, so the layers
+// stack as they would over all 96. A drawn tile holds at least one piece.
+const char* const kRenderTileMain = R"(
+flat in uvec3 pieces;
+
+void main()
+{
+    Pixel px = thisPixel();
+    float floorShadow = uv.y < 0.08 ? floorShadowAt(px.P) : 0.0;
+    Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
+    uvec3 bits = pieces;
+    do {
+        int k = takeLowest(bits);
         ivec2 texel = ivec2(k, 0);
         vec4 s0 = texelFetch(s0Tex, texel, 0);
         vec4 s2 = texelFetch(s2Tex, texel, 0);
         vec4 s3 = texelFetch(s3Tex, texel, 0);
-        float persp = DCAM / max(DCAM + s3.x, 0.35);  // nearer is bigger
-        vec2 cp = C + (vec2(s0.x * aspect, s0.y) - C) * persp;
-        vec2 vP = vec2(s0.z * aspect, s0.w) * persp;
-        float spd = length(vP);
-        float sz0 = s2.x * persp;
-        float ext = sz0 * (1.0 + mStretch * spd * 8.0) * (1.0 + mExpand) * 1.7 + mFlutA * 0.2 + spd * lastDt * 1.5;
-        vec2 dp0 = P - cp;
-
-        float hgt = s0.y - 0.03;
-        if (shadowRow && hgt < 0.2) {
-            float alive = texelFetch(s1Tex, texel, 0).x >= 0.001 ? 1.0 : 0.0;
-            vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-            floorShadow = max(floorShadow, exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) *
-                                               exp(-max(hgt, 0.0) * 12.0) * alive * 0.5);
-        }
-        if (dot(dp0, dp0) > ext * ext) continue;
-        vec4 s1 = texelFetch(s1Tex, texel, 0);
-        if (s1.x <= 0.0) continue;
-
-        vec4 c;
-        float m;
-        float emissive;
-        if (!shadePiece(k, shape, P, dp0, cp, vP, spd, sz0, persp, s0, s1, s2, s3, env, floorLight, c, m, emissive))
-            continue;
-        if (m <= 0.001) continue;
-
-        bool inFront = s3.x < -0.05;  // flying at the camera: in front of the body
-        if (emissive > 0.0) {
-            vec3 glow = c.rgb * m * emissive;
-            if (inFront) glowF += glow;
-            else glowB += glow;
-            c *= 1.0 - emissive;
-        }
-        c *= m;
-        if (inFront) front = c + front * (1.0 - c.a);
-        else back = c + back * (1.0 - c.a);
-    }
-
-    vec4 gB = vec4(glowB, clamp(max(max(glowB.r, glowB.g), glowB.b), 0.0, 1.0));
-    vec4 gF = vec4(glowF, clamp(max(max(glowF.r, glowF.g), glowF.b), 0.0, 1.0));
-    vec4 behind = back + gB * (1.0 - back.a);
-    behind += vec4(0.0, 0.0, 0.0, floorShadow) * (1.0 - behind.a);
-    vec4 res = f + behind * (1.0 - f.a);  // behind the picture: shows only where it is not opaque
-    vec4 infront = front + gF * (1.0 - front.a);
-    vec4 o = infront + res * (1.0 - infront.a);
-    o.a = clamp(o.a, 0.0, 1.0);
-    fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
+        overPiece(k, px, s0, s2, s3, projectPiece(s0, s2, s3), layers);
+    } while (any(notEqual(bits, uvec3(0u))));
+    fragColor = composite(px.f, layers, floorShadow);
 }
 )";
 
-void runRenderPass(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
-                   const ffglex::FFGLScreenQuad& quad) {
+std::string withShading(const char* mainText) {
+    return std::string(kRenderUniforms) + kDebrisPieceReach + kRenderShading + mainText;
+}
+
+const std::string& pictureText() {
+    static const std::string text = withShading(kRenderPictureMain);
+    return text;
+}
+// A software renderer runs every branch a pixel might take, so the shape is fixed in the text.
+const std::array<std::string, kRenderShapes>& tileTexts() {
+    static const std::array<std::string, kRenderShapes> texts = [] {
+        std::array<std::string, kRenderShapes> t;
+        for (int shape = 0; shape < kRenderShapes; ++shape) {
+            t[shape] = withShading(kRenderTileMain);
+            t[shape].insert(t[shape].find('\n') + 1, "#define PIECE_SHAPE " + std::to_string(shape) + "\n");
+        }
+        return t;
+    }();
+    return texts;
+}
+const std::string& tileVertexText() {
+    static const std::string text = std::string(kRenderTileVertex) + kDebrisTileSide + kRenderTileVertexMain;
+    return text;
+}
+
+template <typename Draw>
+void drawRenderPass(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
+                    Draw&& draw) {
     const DebrisMaterial& m = *u.material;
-    drawPassToBound(viewport, program,
-                    {{"fxTex", 0, in.fxTex},
-                     {"atlasTex", 1, in.atlasTex},
-                     {"s0Tex", 2, in.state[0]},
-                     {"s1Tex", 3, in.state[1]},
-                     {"s2Tex", 4, in.state[2]},
-                     {"s3Tex", 5, in.state[3]}},
-                    quad, [&](PassProgram& p) {
-                        p.set("aspect", u.aspect);
-                        p.set("ptime", u.ptime);
-                        p.set("lastDt", u.dt);
-                        for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
-                        p.setInt("mShape", m.mShape);
-                    });
+    draw(program,
+         {{"fxTex", 0, in.fxTex},
+          {"atlasTex", 1, in.atlasTex},
+          {"s0Tex", 2, in.state[0]},
+          {"s1Tex", 3, in.state[1]},
+          {"s2Tex", 4, in.state[2]},
+          {"s3Tex", 5, in.state[3]},
+          {"binTex", 6, in.binTex}},
+         [&](PassProgram& p) {
+             p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+             p.set("aspect", u.aspect);
+             p.set("ptime", u.ptime);
+             p.set("lastDt", u.dt);
+             for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
+             p.setInt("mShape", m.mShape);
+         });
+}
+
+}  // namespace
+
+const char* const kDebrisRenderFragment = pictureText().c_str();
+const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
+
+const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
+
+std::string debrisRenderFragmentWithMain(const char* mainText) { return withShading(mainText); }
+
+void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
+                   const ffglex::FFGLScreenQuad& quad, GLsizei tiles) {
+    drawRenderPass(programs.picture, in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+        drawPassToBound(viewport, program, samplers, quad, setUniforms);
+    });
+    drawRenderPass(programs.tiles[renderShape(u.material->mShape)], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+        drawInstancedPassToBound(viewport, program, samplers, quad, tiles, setUniforms);
+    });
+}
+
+void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& in, const GLint viewport[4],
+                                const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {
+    drawRenderPass(program, in, viewport, u, [&](PassProgram& p, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+        drawPassToBound(viewport, p, samplers, quad, setUniforms);
+    });
 }
 
 }  // namespace orvo

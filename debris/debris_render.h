@@ -1,24 +1,62 @@
 // The debris render pass: the frame's output on an active debris frame. The effect picture,
 // the pieces behind it, the pieces in front of it, their glow and a soft floor shadow, each
-// piece drawn in its material's shape with a simple perspective and lighting.
+// piece drawn in its material's shape with a simple perspective and lighting. It draws in two
+// steps: the picture with the floor shadow over the whole viewport, then, over each 16 x 16 tile
+// that the tile binning (debris_bins.h) found a piece reaching, the whole composite, visiting
+// only those pieces.
 #pragma once
 
 #include "debris/debris_decision.h"
 #include "ffgl/screen_quad.h"
 #include "pipeline/pass_program.h"
 
+#include <string>
+
 namespace orvo {
 
+// The picture and the floor shadow, on the pass vertex stage.
 extern const char* const kDebrisRenderFragment;
+// The composite over the tiles, one program per shape (0..7, and 8 for every other value), with
+// its own vertex stage.
+constexpr int kRenderShapes = 9;
+inline int renderShape(int mShape) { return mShape >= 0 && mShape <= 7 ? mShape : 8; }
+const char* debrisRenderTileFragment(int shape);
+extern const char* const kDebrisRenderTileVertex;
+
+// A render program's text with another main(): every declaration and function of the pass,
+// then mainText.
+std::string debrisRenderFragmentWithMain(const char* mainText);
+
+struct RenderPrograms {
+    PassProgram picture;
+    PassProgram tiles[kRenderShapes];  // by renderShape
+
+    bool ready() const {
+        for (const PassProgram& p : tiles)
+            if (!p.ready()) return false;
+        return picture.ready();
+    }
+    void release() {
+        picture.release();
+        for (PassProgram& p : tiles) p.release();
+    }
+};
 
 struct RenderInputs {
     GLuint fxTex = 0;     // debris source target: the effect picture, premultiplied
     GLuint atlasTex = 0;  // atlas half just written
     GLuint state[4] = {0, 0, 0, 0};  // state halves just written
+    GLuint binTex = 0;    // tile masks of this frame, for the output viewport (debris_bins.h)
 };
 
-// Draws into the bound framebuffer over viewport, writing every pixel of it.
-void runRenderPass(PassProgram& program, const RenderInputs& inputs, const GLint viewport[4],
-                   const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
+// Draws into the bound framebuffer over viewport, writing every pixel of it. tiles is the number
+// of tiles of the masks (debrisTileCount).
+void runRenderPass(RenderPrograms& programs, const RenderInputs& inputs, const GLint viewport[4],
+                   const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad, GLsizei tiles);
+
+// One draw of a program built on debrisRenderFragmentWithMain over the whole viewport, with the
+// render pass's inputs and uniforms.
+void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& inputs, const GLint viewport[4],
+                                const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 
 }  // namespace orvo

@@ -33,19 +33,29 @@ bool FFGLScreenQuad::Initialise() {
     return vao_ != 0 && vbo_ != 0;
 }
 
-void FFGLScreenQuad::Draw() const {
+template <typename DrawCall>
+void FFGLScreenQuad::drawBound(DrawCall&& draw) const {
     if (!vao_) return;
     if (held_) {
         // Bound again all the same: a hook between two draws may have bound another array.
         glBindVertexArray(vao_);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        draw();
         return;
     }
     GLint previousVao = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
     glBindVertexArray(vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 6);
+    draw();
     glBindVertexArray(static_cast<GLuint>(previousVao));
+}
+
+void FFGLScreenQuad::Draw() const {
+    drawBound([] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+}
+
+void FFGLScreenQuad::DrawInstanced(GLsizei instances) const {
+    if (instances <= 0) return;
+    drawBound([instances] { glDrawArraysInstanced(GL_TRIANGLES, 0, 6, instances); });
 }
 
 void FFGLScreenQuad::Release() {

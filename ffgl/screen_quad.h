@@ -15,11 +15,16 @@ public:
 
     bool Initialise();
     void Draw() const;
+    // The quad `instances` times over (gl_InstanceID tells them apart): for a vertex stage that
+    // places each copy itself.
+    void DrawInstanced(GLsizei instances) const;
     void Release();
     bool IsReady() const { return vao_ != 0; }
 
 private:
     friend class ScopedQuadVertexArray;
+    template <typename DrawCall>
+    void drawBound(DrawCall&& draw) const;
 
     GLuint vao_ = 0;
     GLuint vbo_ = 0;

@@ -21,6 +21,8 @@ class PassProgram {
 public:
     // Compiles the fragment text against the pass vertex stage.
     bool compile(const char* fragment) { return shader_.Compile(kPassVertexShader, fragment); }
+    // Compiles with a vertex stage of its own (same inputs as the pass vertex stage).
+    bool compile(const char* vertex, const char* fragment) { return shader_.Compile(vertex, fragment); }
     void release() { shader_.FreeGLResources(); }
     bool ready() const { return shader_.IsReady(); }
     GLuint id() const { return shader_.GetGLID(); }
@@ -52,6 +54,11 @@ template <typename SetUniforms>
 void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
                      const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms);
 
+// The same protocol, drawing the quad `instances` times (for a vertex stage that places each).
+template <typename SetUniforms>
+void drawInstancedPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
+                              const ffglex::FFGLScreenQuad& quad, GLsizei instances, SetUniforms&& setUniforms);
+
 // Between the passes of a frame the bound framebuffers are always the host's, read at the start
 // of the frame. While this is open, a pass restores those bindings without asking the driver for
 // them (a query can stall a threaded driver); elsewhere, as in tests that draw one pass, it asks.
@@ -78,16 +85,30 @@ void unbindSamplers(std::initializer_list<PassSampler> samplers);
 void currentFramebuffers(GLint* draw, GLint* read);
 }  // namespace detail
 
+namespace detail {
+template <typename SetUniforms, typename Draw>
+void drawWithProgram(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
+                     SetUniforms&& setUniforms, Draw&& draw) {
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glUseProgram(program.id());
+    bindSamplers(program, samplers);
+    setUniforms(program);
+    draw();
+    unbindSamplers(samplers);
+    glUseProgram(0);
+}
+}  // namespace detail
+
 template <typename SetUniforms>
 void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
                      const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms) {
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glUseProgram(program.id());
-    detail::bindSamplers(program, samplers);
-    setUniforms(program);
-    quad.Draw();
-    detail::unbindSamplers(samplers);
-    glUseProgram(0);
+    detail::drawWithProgram(viewport, program, samplers, setUniforms, [&] { quad.Draw(); });
+}
+
+template <typename SetUniforms>
+void drawInstancedPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
+                              const ffglex::FFGLScreenQuad& quad, GLsizei instances, SetUniforms&& setUniforms) {
+    detail::drawWithProgram(viewport, program, samplers, setUniforms, [&] { quad.DrawInstanced(instances); });
 }
 
 template <typename SetUniforms>

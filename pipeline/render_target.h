@@ -1,5 +1,6 @@
-// One colour texture on a framebuffer of its own (linear filtering, clamp to edge, no mipmaps,
-// no depth), the ping-pong pair built from two of them, and the clear every reset uses.
+// One colour texture on a framebuffer of its own (linear filtering, or nearest for the
+// unsigned-integer format; clamp to edge, no mipmaps, no depth), the ping-pong pair built from
+// two of them, and the clear every reset uses.
 #pragma once
 
 #include <GL/glew.h>

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace orvo::test {
 
@@ -41,8 +42,53 @@ PassProgram& atlasProgram() {
     static PassProgram& p = compiledOnce(kDebrisAtlasFragment);
     return p;
 }
-PassProgram& renderProgram() {
-    static PassProgram& p = compiledOnce(kDebrisRenderFragment);
+RenderPrograms& renderPrograms() {
+    // Leaked on purpose, as above.
+    static RenderPrograms& p = *[] {
+        auto* programs = new RenderPrograms;
+        bool ok = programs->picture.compile(kDebrisRenderFragment);
+        for (int shape = 0; shape < kRenderShapes; ++shape)
+            ok = programs->tiles[shape].compile(kDebrisRenderTileVertex, debrisRenderTileFragment(shape)) && ok;
+        if (!ok) ADD_FAILURE() << "debris render programs failed to compile";
+        return programs;
+    }();
+    return p;
+}
+PassProgram& binProgram() {
+    static PassProgram& p = compiledOnce(kDebrisBinsFragment);
+    return p;
+}
+
+// The render pass as it was before the tile binning: every pixel visits all 96 pieces, casting
+// each one's floor shadow before its reach test. The binned pass must draw the same picture.
+const char* const kFullLoopMain = R"(
+void main()
+{
+    Pixel px = thisPixel();
+    bool shadowRow = uv.y < 0.08;
+
+    Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
+    float floorShadow = 0.0;
+    for (int k = 0; k < 96; ++k) {
+        ivec2 texel = ivec2(k, 0);
+        vec4 s0 = texelFetch(s0Tex, texel, 0);
+        vec4 s2 = texelFetch(s2Tex, texel, 0);
+        vec4 s3 = texelFetch(s3Tex, texel, 0);
+        Projected p = projectPiece(s0, s2, s3);
+        float hgt = s0.y - 0.03;
+        if (shadowRow && hgt < 0.2) {
+            float alive = texelFetch(s1Tex, texel, 0).x >= 0.001 ? 1.0 : 0.0;
+            floorShadow = max(floorShadow, floorShadowOf(p, hgt, px.P) * alive);
+        }
+        overPiece(k, px, s0, s2, s3, p, layers);
+    }
+    fragColor = composite(px.f, layers, floorShadow);
+}
+)";
+
+PassProgram& fullLoopRenderProgram() {
+    static const std::string text = debrisRenderFragmentWithMain(kFullLoopMain);
+    static PassProgram& p = compiledOnce(text.c_str());
     return p;
 }
 
@@ -68,6 +114,7 @@ DebrisFixture::DebrisFixture(int width, int height) : width_(width), height_(hei
 
 DebrisFixture::~DebrisFixture() {
     targets_.release();
+    bins_.Release();
     quad_.Release();
     const GLuint textures[] = {fx_, mask_, phys_, motion_};
     glDeleteTextures(4, textures);
@@ -186,8 +233,17 @@ void DebrisFixture::step(const DebrisUniforms& u) {
 }
 
 std::vector<float> DebrisFixture::render(const DebrisUniforms& u, int width, int height, GLuint atlas) {
+    return renderWith(false, u, width, height, 0, 0, atlas);
+}
+
+std::vector<float> DebrisFixture::renderFullLoop(const DebrisUniforms& u, int width, int height) {
+    return renderWith(true, u, width, height, 0, 0, 0);
+}
+
+std::vector<float> DebrisFixture::renderWith(bool fullLoop, const DebrisUniforms& u, int width, int height, int x,
+                                             int y, GLuint atlas) {
     RenderTarget out;
-    if (!out.Allocate(width, height, GL_RGBA32F)) {
+    if (!out.Allocate(x + width, y + height, GL_RGBA32F) || !ensureDebrisBins(bins_, width, height)) {
         ADD_FAILURE() << "no render target";
         return {};
     }
@@ -195,13 +251,32 @@ std::vector<float> DebrisFixture::render(const DebrisUniforms& u, int width, int
     in.fxTex = fx_;
     in.atlasTex = atlas ? atlas : targets_.currentAtlas().texture;
     for (int stage = 0; stage < 4; ++stage) in.state[stage] = targets_.currentState(stage).texture;
+    const GLint viewport[4] = {x, y, width, height};
+    runBinPass(binProgram(), in.state, bins_, viewport, u, quad_);
+    in.binTex = bins_.texture;
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
-    const GLint viewport[4] = {0, 0, width, height};
-    runRenderPass(renderProgram(), in, viewport, u, quad_);
-    std::vector<float> pixels = readPixelsFloat(0, 0, width, height);
+    if (fullLoop) {
+        runFullScreenRenderProgram(fullLoopRenderProgram(), in, viewport, u, quad_);
+    } else {
+        const Size binsSize{static_cast<int>(bins_.width), static_cast<int>(bins_.height)};
+        runRenderPass(renderPrograms(), in, viewport, u, quad_, debrisTileCount(binsSize));
+    }
+    std::vector<float> pixels = readPixelsFloat(x, y, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     out.Release();
     return pixels;
+}
+
+std::vector<float> DebrisFixture::renderAt(const DebrisUniforms& u, int x, int y, int width, int height) {
+    return renderWith(false, u, width, height, x, y, 0);
+}
+
+std::vector<std::uint32_t> DebrisFixture::readBins() {
+    std::vector<std::uint32_t> texels(static_cast<size_t>(bins_.width) * bins_.height * 4);
+    glBindTexture(GL_TEXTURE_2D, bins_.texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA_INTEGER, GL_UNSIGNED_INT, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
 }
 
 float h21(float a, float b) {

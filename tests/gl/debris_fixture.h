@@ -4,12 +4,14 @@
 #pragma once
 
 #include "debris/debris_atlas.h"
+#include "debris/debris_bins.h"
 #include "debris/debris_decision.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
 #include "debris/debris_targets.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -65,26 +67,39 @@ public:
     // One frame as the pipeline runs it: the four simulation passes and the atlas pass from the
     // current halves into the others, then the flip.
     void step(const DebrisUniforms& u);
-    // Render pass of the current halves into a width x height RGBA32F picture, read back
-    // bottom row first.
+    // Tile binning and render pass of the current halves into a width x height RGBA32F picture,
+    // read back bottom row first.
     std::vector<float> render(const DebrisUniforms& u, int width, int height, GLuint atlas = 0);
+    // The same with the viewport at (x, y) of a larger target; only the viewport is read back.
+    std::vector<float> renderAt(const DebrisUniforms& u, int x, int y, int width, int height);
+    // The same picture from the full loop over all 96 pieces in every pixel (the reference).
+    std::vector<float> renderFullLoop(const DebrisUniforms& u, int width, int height);
+    // The tile masks of the last render, RGBA per texel, bottom row first.
+    std::vector<std::uint32_t> readBins();
+    const RenderTarget& bins() const { return bins_; }
 
     DebrisClock clock;
 
 private:
     void uploadField(GLuint texture, const std::vector<float>& texels);
+    std::vector<float> renderWith(bool fullLoop, const DebrisUniforms& u, int width, int height, int x, int y,
+                                  GLuint atlas);
 
     int width_, height_;
     bool ok_ = false;
     GLuint fx_ = 0, mask_ = 0, phys_ = 0, motion_ = 0;
     DebrisTargets targets_;
+    RenderTarget bins_;
     ffglex::FFGLScreenQuad quad_;
 };
 
 // The three programs, compiled once per process.
 PassProgram& simulationProgram();
 PassProgram& atlasProgram();
-PassProgram& renderProgram();
+RenderPrograms& renderPrograms();
+PassProgram& binProgram();
+// The render pass without the tile masks: all 96 pieces in every pixel.
+PassProgram& fullLoopRenderProgram();
 
 // Premultiplied RGBA at (x, y) of a picture read back bottom row first.
 inline Rgba pixelAt(const std::vector<float>& p, int width, int x, int y) {

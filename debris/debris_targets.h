@@ -2,7 +2,7 @@
 // RGBA8 piece-atlas pair, with the one index that names the current half of every pair.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 
 namespace orvo {
 

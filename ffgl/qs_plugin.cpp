@@ -1,8 +1,8 @@
 #include "ffgl/qs_plugin.h"
 
-#include "ffgl/scoped_bindings.h"
-#include "framework/plugin_clock.h"
-#include "pipeline/gl_state_check.h"
+#include "gl/scoped_bindings.h"
+#include "ffgl/plugin_clock.h"
+#include "gl/gl_state_check.h"
 #include "platform/platform.h"
 
 using namespace ffgl;

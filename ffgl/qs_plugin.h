@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ffgl/plugin.h"
-#include "ffgl/screen_quad.h"
-#include "ffgl/shader.h"
+#include "gl/screen_quad.h"
+#include "gl/shader.h"
 
 #include <cstdint>
 #include <functional>

@@ -99,5 +99,6 @@ orvo::FrameParams FXBase::readParams() const {
     read(params_.maskSource, p.maskSource);
     read(params_.lumaKey, p.lumaKey);
     read(params_.renderScale, p.renderScale);
+    read(params_.delay, p.delay);
     return p;
 }

@@ -2,9 +2,9 @@
 // of GL_RGBA8 targets, and their binding on the effect program as echoTex0..3, newest first.
 #pragma once
 
-#include "ffgl/shader.h"
+#include "gl/shader.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/pass_program.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 

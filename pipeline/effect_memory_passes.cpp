@@ -2,8 +2,8 @@
 // variants, drawn into the pre-pass target and the state pair before the main pass.
 #include "pipeline/effect_memory.h"
 
-#include "ffgl/scoped_bindings.h"
-#include "framework/fx_base.h"
+#include "gl/scoped_bindings.h"
+#include "pipeline/field_targets.h"
 #include "pipeline/effect_memory_sizes.h"
 
 namespace orvo {
@@ -29,30 +29,29 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
     glUseProgram(program.GetGLID());
 
     // Exactly what the kit sets on the effect program, then the size effect code measures in.
-    owner_.SendStandardUniforms(program);
-    owner_.SendParams(program);
+    if (ctx.sendKitUniforms) ctx.sendKitUniforms(program);
     program.Set("resolution", static_cast<float>(resolution.width), static_cast<float>(resolution.height));
 
     {
         ffglex::ScopedSamplerActivation inputUnit(kInputUnit);
         ffglex::Scoped2DTextureBinding input(ctx.input);
         ffglex::ScopedSamplerActivation maskUnit(kMaskUnit);
-        ffglex::Scoped2DTextureBinding mask(owner_.fields_.field.latest().texture);
+        ffglex::Scoped2DTextureBinding mask(ctx.fields->field.latest().texture);
         program.SetInt("inputTexture", static_cast<int>(kInputUnit));
         program.SetInt("maskField", static_cast<int>(kMaskUnit));
         program.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
         program.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
         // These passes run before the main pass advances the beat clock.
-        program.Set("beatClock", owner_.beatClock_.peek(owner_.barPhase_));
+        program.Set("beatClock", ctx.beatClock);
 
-        const bool motion = owner_.motionPass;
+        const bool motion = ctx.motionField;
         if (motion) {
             glActiveTexture(GL_TEXTURE0 + kMotionUnit);
-            glBindTexture(GL_TEXTURE_2D, owner_.fields_.motion.latest().texture);
+            glBindTexture(GL_TEXTURE_2D, ctx.fields->motion.latest().texture);
             program.SetInt("motionField", static_cast<int>(kMotionUnit));
         }
         glActiveTexture(GL_TEXTURE0 + kPhysicsUnit);
-        glBindTexture(GL_TEXTURE_2D, owner_.fields_.physics.latest().texture);
+        glBindTexture(GL_TEXTURE_2D, ctx.fields->physics.latest().texture);
         program.SetInt("physField", static_cast<int>(kPhysicsUnit));
         for (const VariantTexture& t : extra) {
             glActiveTexture(GL_TEXTURE0 + t.unit);
@@ -62,7 +61,7 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
         glActiveTexture(GL_TEXTURE0 + kMaskUnit);
         setUniforms(program);
 
-        owner_.quad.Draw();
+        ctx.quad->Draw();
 
         for (const VariantTexture& t : extra) {
             glActiveTexture(GL_TEXTURE0 + t.unit);
@@ -80,12 +79,12 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
 }
 
 void EffectMemory::runPre(FrameContext& ctx) {
-    const Size wanted = orvo::preSize(ctx.working, owner_.preScale, owner_.prePixelBudget, owner_.preFixedSize[0],
-                                      owner_.preFixedSize[1]);
+    const Size wanted = orvo::preSize(ctx.working, settings_.preScale, settings_.prePixelBudget, settings_.preFixedSize[0],
+                                      settings_.preFixedSize[1]);
     if (wanted != preSize_ || !preTarget_.allocated()) {
         preTarget_.Release();
         preSize_ = {};
-        const GLenum format = owner_.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F;
+        const GLenum format = settings_.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F;
         if (!preTarget_.Allocate(static_cast<unsigned>(wanted.width), static_cast<unsigned>(wanted.height), format))
             return;
         preSize_ = wanted;
@@ -99,7 +98,7 @@ void EffectMemory::runPre(FrameContext& ctx) {
 }
 
 void EffectMemory::runState(FrameContext& ctx) {
-    const Size wanted = orvo::stateSize(ctx.hostViewport[2], ctx.hostViewport[3], owner_.stateScale);
+    const Size wanted = orvo::stateSize(ctx.hostViewport[2], ctx.hostViewport[3], settings_.stateScale);
     bool justAllocated = false;
     if (wanted != stateSize_ || !statePair_.targets[0].allocated()) {
         justAllocated = true;
@@ -124,10 +123,10 @@ void EffectMemory::runState(FrameContext& ctx) {
     if (stateSize_.width <= 0 || !stateProgram_.IsReady()) return;
 
     const Size host{ctx.hostViewport[2], ctx.hostViewport[3]};
-    const bool withPre = owner_.prePass && preAvailable();
+    const bool withPre = settings_.prePass && preAvailable();
     const float texelX = 1.0f / static_cast<float>(stateSize_.width);
     const float texelY = 1.0f / static_cast<float>(stateSize_.height);
-    for (int n = 0; n < owner_.stateIterations; ++n) {
+    for (int n = 0; n < settings_.stateIterations; ++n) {
         const GLuint previous = statePair_.latest().texture;
         auto setState = [&](ffglex::FFGLShader& p) {
             p.SetInt("stateIter", n);

@@ -2,7 +2,7 @@
 // height changes, with the indices and warm-up counters of the histories they hold.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 
 namespace orvo {
 

@@ -5,7 +5,7 @@
 
 #include "debris/debris.h"
 #include "framework/fx_base.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
 #include "support/gold_rig.h"  // DemoClock

@@ -3,10 +3,10 @@
 // leaves no GL object behind.
 #include "debris/debris.h"
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "pipeline/field_passes.h"
-#include "pipeline/render_target.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/render_target.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_hygiene_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"

@@ -1,7 +1,7 @@
 // The field passes as a host sees them, through plugMain: a keyed disc moving across the frame
 // drives the inertia and the motion reveal of the Gold output.
 #include "framework/fx_base.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "pipeline/field_passes.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"

@@ -1,7 +1,7 @@
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
-#include "pipeline/gl_state_check.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/program_cache.h"
+#include "gl/gl_state_check.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
 

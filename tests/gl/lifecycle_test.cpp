@@ -1,5 +1,5 @@
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "host/headless_context.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"

@@ -1,6 +1,6 @@
 #include "support/glsl_eval.h"
 
-#include "ffgl/screen_quad.h"
+#include "gl/screen_quad.h"
 #include "shaders/common_library.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"

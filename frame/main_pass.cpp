@@ -103,7 +103,7 @@ void FXBase::drawMainPass(FrameContext& ctx, bool offscreen) {
         bindUnit(kRevealUnit, reveal);
         shader.SetInt("revealField", kRevealUnit);
     }
-    memory_->bindForMainPass(ctx);
+    memory_->bindForMainPass(shader, ctx);
     glActiveTexture(GL_TEXTURE0 + kMaskUnit);
 
     if (brandOverlay) bindBrandUniforms(shader.GetGLID());

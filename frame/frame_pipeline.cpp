@@ -43,6 +43,14 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, motionPass, genericInertia, &lastFrameTime_)) return FF_FAIL;
 
     ctx.params = readParams();
+    ctx.fields = &fields_;
+    ctx.motionField = motionPass;
+    ctx.autoMaterial = autoMaterial;
+    ctx.beatClock = beatClock_.peek(barPhase_);
+    ctx.sendKitUniforms = [this](ffglex::FFGLShader& program) {
+        SendStandardUniforms(program);
+        SendParams(program);
+    };
     glGetIntegerv(GL_VIEWPORT, ctx.hostViewport);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &ctx.hostDrawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ctx.hostReadFramebuffer);

@@ -2,9 +2,9 @@
 // viewport to its size, bind samplers and uniforms, draw the quad, then unwind everything.
 #pragma once
 
-#include "ffgl/screen_quad.h"
-#include "ffgl/shader.h"
-#include "pipeline/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/shader.h"
+#include "gl/render_target.h"
 
 #include <GL/glew.h>
 

@@ -1,6 +1,7 @@
 #include "debris/debris.h"
 
 #include "debris/debris_atlas.h"
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
 #include "pipeline/field_targets.h"
@@ -16,7 +17,7 @@ bool compileDebrisProgram(PassProgram& program, const char* fragment) {
 #if defined(ORVO_TEST_HOOKS)
     if (g_failCompile && g_failCompile(fragment)) return false;
 #endif
-    return program.compile(fragment);
+    return program.compile(debrisFragmentText(fragment).c_str());
 }
 }  // namespace
 

@@ -9,8 +9,6 @@ using namespace ffgl;
 
 namespace ffglqs {
 
-namespace {
-
 const char* const kEffectVertexShader = R"(#version 410 core
 uniform vec2 maxUV;
 layout(location = 0) in vec4 vPosition;
@@ -36,6 +34,8 @@ uniform float phase;
 const char* const kEffectHeader = R"(in vec2 i_uv;
 uniform sampler2D inputTexture;
 )";
+
+namespace {
 
 int countLines(const std::string& text) {
     int n = 0;
@@ -134,6 +134,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ORVO_GL_STATE_GUARD(hostState);
     ++frame_;
     UpdateClock();
+    const ffglex::ScopedDefaultCapabilities defaults;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
     SendStandardUniforms(shader);
     SendParams(shader);

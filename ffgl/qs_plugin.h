@@ -14,6 +14,12 @@
 
 namespace ffglqs {
 
+// The kit's texts: the effect's vertex stage (i_uv over the input, times maxUV), the standard
+// uniforms every fragment text starts with, and the effect kind's input declarations.
+extern const char* const kEffectVertexShader;
+extern const char* const kStandardHeader;
+extern const char* const kEffectHeader;
+
 class Plugin : public CFFGLPlugin {
 public:
     Plugin(unsigned minInputs, unsigned maxInputs);

@@ -32,10 +32,10 @@ void EffectMemory::release() {
     echo_.release();
     preProgram_.FreeGLResources();
     preTarget_.Release();
-    preSize_ = {};
+    preSizing_.forget();
     stateProgram_.FreeGLResources();
     statePair_.release();
-    stateSize_ = {};
+    stateSizing_.forget();
     lastStateTime_ = -1.0;
 }
 
@@ -51,7 +51,7 @@ void EffectMemory::runHist(FrameContext& ctx) {
 void EffectMemory::bindForMainPass(ffglex::FFGLShader& program, const FrameContext& ctx) {
     boundEcho_ = settings_.echoFrames > 0 && echo_.bind(program, ctx.now, settings_.echoFrames);
 
-    boundState_ = settings_.statePass && stateSize_.width > 0 && statePair_.allocated();
+    boundState_ = settings_.statePass && stateSizing_.recorded() && statePair_.allocated();
     if (boundState_) {
         const RenderTarget& latest = statePair_.targets[statePair_.index];
         bindOnUnit(kStateUnit, latest.texture);

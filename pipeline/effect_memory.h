@@ -5,16 +5,15 @@
 #include "gl/shader.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/frame_context.h"
+#include "pipeline/texture_units.h"
 #include "gl/render_target.h"
+#include "gl/target_sizing.h"
 
 #include <functional>
 #include <initializer_list>
 #include <string>
 
 namespace orvo {
-
-constexpr GLuint kPreUnit = 4;
-constexpr GLuint kStateUnit = 8;
 
 // The effect's features that effect memory serves, fixed once the effect is set up.
 struct EffectMemorySettings {
@@ -67,9 +66,9 @@ public:
 
     const EchoHistory& echo() const { return echo_; }
     const RenderTarget& preTarget() const { return preTarget_; }
-    Size preSize() const { return preSize_; }
+    Size preSize() const { return {preSizing_.width(), preSizing_.height()}; }
     const PingPongPair& statePair() const { return statePair_; }
-    Size stateSize() const { return stateSize_; }
+    Size stateSize() const { return {stateSizing_.width(), stateSizing_.height()}; }
     float stateDt() const { return stateDt_; }
     double lastStateTime() const { return lastStateTime_; }
     GLuint preProgram() const { return preProgram_.GetGLID(); }
@@ -89,7 +88,7 @@ private:
     template <typename SetUniforms>
     void drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
                      Size resolution, std::initializer_list<VariantTexture> extra, SetUniforms&& setUniforms);
-    bool preAvailable() const { return preSize_.width > 0 && preTarget_.allocated(); }
+    bool preAvailable() const { return preSizing_.recorded() && preTarget_.allocated(); }
 
     EffectMemorySettings settings_;
 
@@ -97,11 +96,11 @@ private:
 
     ffglex::FFGLShader preProgram_;
     RenderTarget preTarget_;       // GL_RGBA16F, or GL_RGBA32F at a fixed size
-    Size preSize_;                 // recorded size, 0 while not allocated
+    TargetSizing preSizing_;       // recorded size, 0 while not allocated
 
     ffglex::FFGLShader stateProgram_;
     PingPongPair statePair_;       // GL_RGBA16F
-    Size stateSize_;               // recorded size, 0 while not allocated
+    TargetSizing stateSizing_;     // recorded size, 0 while not allocated
     double lastStateTime_ = -1.0;  // plugin clock at the previous state update; -1 forces a reset
     float stateDt_ = kDefaultTimeStep;
 

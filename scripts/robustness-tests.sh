@@ -56,7 +56,7 @@ cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -D
 cmake --build "$tsan_build" -j"$jobs" --target program_cache_tests
 mkdir -p "$tsan_build/mesa-shader-cache"
 MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 MESA_SHADER_CACHE_DIR="$PWD/$tsan_build/mesa-shader-cache" \
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/sanitizers/tsan-mesa.supp" \
+  TSAN_OPTIONS=halt_on_error=1 \
   "$tsan_build/tests/program_cache_tests" --gtest_filter='ProgramCache.Concurrent*'
 
 # New inputs go to a scratch folder; the committed corpus is only read.

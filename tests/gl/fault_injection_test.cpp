@@ -232,7 +232,7 @@ TEST_F(FaultInjection, SizesBeyondTheDriverLimitAreRefusedWithoutAGLError) {
 // targets left over from the failed size must not pass for a complete set. A pass drawing into a
 // released target would draw into framebuffer 0 (in the host's context, the window).
 TEST_F(FaultInjection, AResizeBackAfterAFailedResizeReallocatesEveryFieldTarget) {
-    constexpr int kTallHeight = 64;  // field height 240 against 16 at kWidth x kHeight
+    constexpr int kTallHeight = 16;  // field height 60 against 16 at kWidth x kHeight
     test::HostRig rig;
     ASSERT_TRUE(rig.create(kWidth, kHeight));
     rig.set("Motion_Mode", 1.0f);

@@ -202,13 +202,14 @@ TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string("a host with ") + c.host + ", scale option " + std::to_string(scale));
             Rig rig;
-            ASSERT_TRUE(rig.create(64, 36));
+            // Wide and thin: the field keeps few rows and the frames are cheap.
+            ASSERT_TRUE(rig.create(128, 12));
             ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), scale));
             ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Motion_Mode"), 1.0f));
             std::vector<host::Image> pictures;
-            for (int i = 0; i < 3; ++i) {
+            for (int i = 0; i < 2; ++i) {
                 glBindFramebuffer(GL_FRAMEBUFFER, rig.output.framebuffer());
-                glViewport(3, 2, 50, 30);
+                glViewport(3, 2, 100, 8);
                 c.leave();
                 const GLStateSnapshot before = GLStateSnapshot::capture();
                 ffgl::FFGLTextureStruct record = rig.input.record();

@@ -18,7 +18,8 @@ for folder in "${layers[@]}"; do
   [ -d "$folder" ] || continue
   while IFS= read -r line; do
     file=${line%%:*}
-    included=$(sed -E 's/^[^"]*"([^"]+)".*/\1/' <<<"${line#*:}")
+    [[ ${line#*:} =~ \"([^\"]+)\" ]] || continue
+    included=${BASH_REMATCH[1]}
     target=${included%%/*}
     [ "$target" != "$included" ] || continue  # a system or third-party header
     [ -n "${rank[$target]+x}" ] || continue    # not one of the layers

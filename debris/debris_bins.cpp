@@ -1,10 +1,13 @@
 #include "debris/debris_bins.h"
 
 #include "debris/debris_reach.h"
+#include "debris/debris_targets.h"
 
 #include <string>
 
 namespace orvo {
+
+static_assert(kDebrisPieces <= 96, "a tile's mask holds 96 pieces: three 32-bit words");
 
 namespace {
 
@@ -57,7 +60,9 @@ void main()
     for (int word = 0; word < 3; ++word) {
         uint bits = 0u;
         for (int b = 0; b < 32; ++b) {
-            ivec2 at = ivec2(word * 32 + b, 0);
+            int k = word * 32 + b;
+            if (k >= DEBRIS_PIECES) break;
+            ivec2 at = ivec2(k, 0);
             if (casters ? castsShadow(at) : reaches(at, lo, hi)) bits |= 1u << uint(b);
         }
         words[word] = bits;

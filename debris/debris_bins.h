@@ -4,10 +4,10 @@
 #pragma once
 
 #include "debris/debris_decision.h"
-#include "ffgl/screen_quad.h"
+#include "gl/pass_program.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
 #include "pipeline/frame_math.h"
-#include "pipeline/pass_program.h"
-#include "pipeline/render_target.h"
 
 namespace orvo {
 

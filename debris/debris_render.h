@@ -7,8 +7,8 @@
 #pragma once
 
 #include "debris/debris_decision.h"
-#include "ffgl/screen_quad.h"
-#include "pipeline/pass_program.h"
+#include "gl/screen_quad.h"
+#include "gl/pass_program.h"
 
 #include <string>
 

@@ -1,5 +1,6 @@
 #include "debris_fixture.h"
 
+#include "debris/debris_fragment_text.h"
 #include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 PassProgram& compiledOnce(const char* fragment) {
     // Leaked on purpose: the programs live as long as the process's context.
     auto* program = new PassProgram;
-    if (!program->compile(fragment)) ADD_FAILURE() << "debris program failed to compile";
+    if (!program->compile(debrisFragmentText(fragment).c_str())) ADD_FAILURE() << "debris program failed to compile";
     return *program;
 }
 
@@ -46,9 +47,11 @@ RenderPrograms& renderPrograms() {
     // Leaked on purpose, as above.
     static RenderPrograms& p = *[] {
         auto* programs = new RenderPrograms;
-        bool ok = programs->picture.compile(kDebrisRenderFragment);
+        bool ok = programs->picture.compile(debrisFragmentText(kDebrisRenderFragment).c_str());
         for (int shape = 0; shape < kRenderShapes; ++shape)
-            ok = programs->tiles[shape].compile(kDebrisRenderTileVertex, debrisRenderTileFragment(shape)) && ok;
+            ok = programs->tiles[shape].compile(kDebrisRenderTileVertex,
+                                                debrisFragmentText(debrisRenderTileFragment(shape)).c_str()) &&
+                 ok;
         if (!ok) ADD_FAILURE() << "debris render programs failed to compile";
         return programs;
     }();
@@ -69,7 +72,7 @@ void main()
 
     Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
     float floorShadow = 0.0;
-    for (int k = 0; k < 96; ++k) {
+    for (int k = 0; k < DEBRIS_PIECES; ++k) {
         ivec2 texel = ivec2(k, 0);
         vec4 s0 = texelFetch(s0Tex, texel, 0);
         vec4 s2 = texelFetch(s2Tex, texel, 0);

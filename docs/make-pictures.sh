@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Makes every picture of README.md and docs/parameters.md: the built-in demo performer rendered
+# through the plugin by orvo-render, each cell after a short warm-up from an earlier frame of the
+# clip (so the inertia, the motion history and the debris are under way), the cells laid out
+# over a dark stage with a label each by ffmpeg. Run from anywhere:
+#
+#     bash docs/make-pictures.sh
+#
+# It installs what is missing, builds the plugin and the renderer into build-demo/ and writes
+# docs/pictures/*.png. About 1,300 small frames: a quarter of an hour on two cores.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+ORVO_WITH_DOCS=1 bash scripts/setup.sh
+cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVO_BUILD_TESTS=OFF >/dev/null
+cmake --build build-demo -j"${ORVO_JOBS:-2}" --target orvo-render
+renderer=$PWD/build-demo/tools/orvo-render/orvo-render
+mkdir -p build-demo/mesa-shader-cache docs/pictures
+export MESA_SHADER_CACHE_DIR=$PWD/build-demo/mesa-shader-cache
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+stage=0x161616
+
+# The demo's look (README.md and ./run demo use the same), without and with its debris.
+look=(--set Rim_3D=0.6 --set Volume_3D=0.4 --set Relief=0.7)
+debris=(--set Material=Fragment --set Debris=0.8)
+
+# Moments of the clip at 15 frames a second: facing the viewer and waving; just after the stop
+# that ends the walk in (the inertia overshoots); mid-walk; the end of the turn (debris in flight).
+fps=15
+wave=48 stop=32 walking=18 turned=75
+
+jobs=$work/jobs
+: >"$jobs"
+
+# cell STRIP INDEX LABEL FRAME WARMUP SIZE [orvo-render settings...]: queues the render of one
+# cell, the clip's frame FRAME after WARMUP frames before it.
+cell() {
+  local strip=$1 index=$2 label=$3 frame=$4 warmup=$5 size=$6
+  shift 6
+  mkdir -p "$work/$strip/$index"
+  printf '%s' "$label" >"$work/$strip/$index/label"
+  printf '%q ' "$renderer" -o "$work/$strip/$index/f_%03d.png" --start $((frame - warmup)) --frames $((warmup + 1)) \
+    --fps "$fps" --size "$size" "$@" >>"$jobs"
+  printf '>/dev/null\n' >>"$jobs"
+}
+
+# strip NAME FRAME WARMUP PARAM VALUE...: one cell per value, each with the settings in the
+# array "shared" besides.
+strip() {
+  local name=$1 frame=$2 warmup=$3 param=$4
+  shift 4
+  local i=0 shown=${param//_/ }
+  for value in "$@"; do
+    cell "$name" "$i" "$shown $value" "$frame" "$warmup" 240x135 "${shared[@]}" --set "$param=$value"
+    i=$((i + 1))
+  done
+}
+
+# compose NAME COLUMNS WIDTH HEIGHT: the cells of a strip, in order, over the stage, labelled.
+compose() {
+  local name=$1 columns=$2 width=$3 height=$4
+  local inputs=() filter="" layout="" n=0
+  while [ -d "$work/$name/$n" ]; do
+    local last
+    last=$(ls "$work/$name/$n"/f_*.png | tail -n 1)
+    inputs+=(-i "$last")
+    n=$((n + 1))
+  done
+  filter="color=c=$stage:s=${width}x${height},split=$n"
+  for ((i = 0; i < n; i++)); do filter+="[bg$i]"; done
+  filter+=";"
+  for ((i = 0; i < n; i++)); do
+    filter+="[$i:v]scale=$width:$height:flags=area[in$i];[bg$i][in$i]overlay=shortest=1,"
+    filter+="drawtext=fontfile=$font:textfile=$work/$name/$i/label:x=6:y=5:fontsize=13:fontcolor=white@0.9"
+    filter+=":box=1:boxcolor=black@0.5:boxborderw=3[c$i];"
+    layout+="$(((i % columns) * width))_$(((i / columns) * height))|"
+  done
+  for ((i = 0; i < n; i++)); do filter+="[c$i]"; done
+  filter+="xstack=inputs=$n:layout=${layout%|}:fill=$stage"
+  ffmpeg -v error -y "${inputs[@]}" -filter_complex "$filter" -frames:v 1 -pix_fmt rgb24 "docs/pictures/$name.png"
+}
+
+# The Gold look's own parameters, on the wave.
+shared=("${look[@]}")
+strip relief $wave 6 Relief 0 0.25 0.5 0.75 1
+strip smooth $wave 6 Smooth 0 0.3 0.6 0.8 1
+strip bands $wave 6 Bands 1 3 5 10 20
+strip contrast $wave 6 Contrast 0 0.3 0.6 0.8 1
+strip flow $wave 6 Flow 0 0.3 1 2 3
+strip hue $wave 6 Hue 0 0.12 0.5 0.75 1
+strip rim-3d $wave 6 Rim_3D 0 0.25 0.5 0.75 1
+strip luma-gate $wave 6 Luma_Gate 0 0.1 0.3 0.5 0.7
+strip volume-3d $wave 6 Volume_3D 0 0.25 0.5 0.75 1
+strip mix $wave 6 Mix 0 0.25 0.5 0.75 1
+
+# Motion reveal, on the wave: the waving arm moves, the rest stands.
+strip motion-mode $wave 10 Motion_Mode "No Motion" Motion
+shared=("${look[@]}" --set Motion_Mode=Motion)
+strip motion $wave 10 Motion 0 0.25 0.5 0.75 1
+strip motion-sens $wave 10 Motion_Sens 0 0.3 0.6 0.8 1
+strip motion-decay $wave 10 Motion_Decay 0 0.5 0.8 0.92 0.99
+
+# Debris, at the end of the turn.
+shared=("${look[@]}" --set Material=Fragment)
+strip debris $turned 18 Debris 0 0.2 0.35 0.6 1
+shared=("${look[@]}" "${debris[@]}")
+strip collide $turned 18 Collide 0 0.25 0.5 0.75 1
+strip ground $turned 18 Ground 0 0.25 0.5 0.75 1
+shared=("${look[@]}" --set Debris=0.8)
+strip material $turned 18 Material None Auto Fragment Solid "Leaf Paper" Water \
+  Viscous "Gas Fire" Light Sparks "Sand Dust" Digital
+
+# The framework's picture handling.
+shared=("${look[@]}")
+strip edge-smooth $walking 8 Edge_Smooth 0 0.3 0.6 0.8 1
+strip inertia $stop 12 Inertia 0 0.5 1 1.5 2
+strip scope $wave 4 Scope "Full Frame" Person
+strip mask-source $wave 4 Mask_Source "Alpha (OrvoAlpha)" "Luma Key"
+shared=("${look[@]}" --set "Mask_Source=Luma Key")
+strip luma-key $wave 4 Luma_Key 0 0.12 0.3 0.5 0.7
+shared=("${look[@]}")
+strip render-scale $wave 4 Render_Scale Auto Full 75% 50%
+
+# README: the demo's input beside its output at four moments, at the demo's size.
+i=0
+for moment in 22:walking 48:waving 70:turning 86:crouching; do
+  frame=${moment%%:*}
+  cell readme-out $i "${moment#*:}" "$frame" 10 640x360 "${look[@]}" "${debris[@]}" \
+    --save-input "$work/readme-in/$i/f_%03d.png"
+  mkdir -p "$work/readme-in/$i"
+  printf '%s' "input" >"$work/readme-in/$i/label"
+  i=$((i + 1))
+done
+
+echo "rendering $(wc -l <"$jobs") cells"
+# One line of the job list is one orvo-render command, quoted by printf %q.
+xargs -d '\n' -P "${ORVO_JOBS:-2}" -I{} bash -c '{}' <"$jobs"
+
+for name in relief smooth bands contrast flow hue rim-3d luma-gate volume-3d mix motion-mode motion motion-sens \
+  motion-decay debris collide ground edge-smooth inertia scope mask-source luma-key render-scale; do
+  compose "$name" 5 240 135
+done
+compose material 6 240 135
+
+# Input and output side by side, two moments to a row.
+mkdir -p "$work/readme"
+for i in 0 1 2 3; do
+  for side in in out; do
+    j=$((2 * i))
+    if [ "$side" = out ]; then j=$((j + 1)); fi
+    mkdir -p "$work/readme/$j"
+    cp "$(ls "$work/readme-$side/$i"/f_*.png | tail -n 1)" "$work/readme/$j/f_001.png"
+    if [ "$side" = in ]; then label="input"; else label="Orvo Gold: $(cat "$work/readme-out/$i/label")"; fi
+    printf '%s' "$label" >"$work/readme/$j/label"
+  done
+done
+compose readme 4 320 180
+ls -l docs/pictures

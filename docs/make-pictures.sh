@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes every picture of README.md and docs/parameters.md: the built-in demo performer rendered
 # through the plugin by orvo-render, each cell after a short warm-up from an earlier frame of the
-# clip (so the inertia, the motion history and the debris are under way), the cells laid out
-# over a dark stage with a label each by ffmpeg. Run from anywhere:
+# clip (so the inertia, the motion history and the debris are under way), cropped around the
+# performer and laid out over a dark stage with a label each by ffmpeg. Run from anywhere:
 #
 #     bash docs/make-pictures.sh
 #
 # It installs what is missing, builds the plugin and the renderer into build-demo/ and writes
-# docs/pictures/*.png. About 1,300 small frames: a quarter of an hour on two cores.
+# docs/pictures/*.png. About 1,300 small frames: half an hour on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,19 +29,24 @@ debris=(--set Material=Fragment --set Debris=0.8)
 
 # Moments of the clip at 15 frames a second: facing the viewer and waving; just after the stop
 # that ends the walk in (the inertia overshoots); mid-walk; the end of the turn (debris in flight).
+# The performer stands at 0.45 of the picture's width from the wave to the walk out, and is at
+# 0.29 of it mid-walk; crops are centred there.
 fps=15
 wave=48 stop=32 walking=18 turned=75
+size=480x270
+centre=0.45
 
 jobs=$work/jobs
 : >"$jobs"
 
 # cell STRIP INDEX LABEL FRAME WARMUP SIZE [orvo-render settings...]: queues the render of one
-# cell, the clip's frame FRAME after WARMUP frames before it.
+# cell, the clip's frame FRAME after WARMUP frames before it; the crop is centred at $centre.
 cell() {
   local strip=$1 index=$2 label=$3 frame=$4 warmup=$5 size=$6
   shift 6
   mkdir -p "$work/$strip/$index"
   printf '%s' "$label" >"$work/$strip/$index/label"
+  printf '%s' "$centre" >"$work/$strip/$index/centre"
   printf '%q ' "$renderer" -o "$work/$strip/$index/f_%03d.png" --start $((frame - warmup)) --frames $((warmup + 1)) \
     --fps "$fps" --size "$size" "$@" >>"$jobs"
   printf '>/dev/null\n' >>"$jobs"
@@ -54,29 +59,39 @@ strip() {
   shift 4
   local i=0 shown=${param//_/ }
   for value in "$@"; do
-    cell "$name" "$i" "$shown $value" "$frame" "$warmup" 240x135 "${shared[@]}" --set "$param=$value"
+    local label="$shown $value"
+    if [ ${#label} -gt 22 ]; then label=$value; fi  # a long option label alone fills the cell
+    cell "$name" "$i" "$label" "$frame" "$warmup" "$size" "${shared[@]}" --set "$param=$value"
     i=$((i + 1))
   done
 }
 
-# compose NAME COLUMNS WIDTH HEIGHT: the cells of a strip, in order, over the stage, labelled.
+# compose NAME COLUMNS WIDTH HEIGHT TOP [SCALE]: the cells of a strip, in order, each cropped to
+# WIDTH x HEIGHT from row TOP around its centre and shrunk by SCALE (1: not), over the stage,
+# labelled.
 compose() {
-  local name=$1 columns=$2 width=$3 height=$4
+  local name=$1 columns=$2 width=$3 height=$4 top=$5 scale=${6:-1}
   local inputs=() filter="" layout="" n=0
   while [ -d "$work/$name/$n" ]; do
-    local last
-    last=$(ls "$work/$name/$n"/f_*.png | tail -n 1)
-    inputs+=(-i "$last")
+    inputs+=(-i "$(ls "$work/$name/$n"/f_*.png | tail -n 1)")
     n=$((n + 1))
   done
-  filter="color=c=$stage:s=${width}x${height},split=$n"
+  local cellWidth cellHeight
+  cellWidth=$(awk -v w="$width" -v s="$scale" 'BEGIN { print int(w * s + 0.5) }')
+  cellHeight=$(awk -v h="$height" -v s="$scale" 'BEGIN { print int(h * s + 0.5) }')
+  filter="color=c=$stage:s=${cellWidth}x${cellHeight},split=$n"
   for ((i = 0; i < n; i++)); do filter+="[bg$i]"; done
   filter+=";"
   for ((i = 0; i < n; i++)); do
-    filter+="[$i:v]scale=$width:$height:flags=area[in$i];[bg$i][in$i]overlay=shortest=1,"
-    filter+="drawtext=fontfile=$font:textfile=$work/$name/$i/label:x=6:y=5:fontsize=13:fontcolor=white@0.9"
+    local sourceWidth left
+    sourceWidth=$(ffprobe -v error -show_entries stream=width -of csv=p=0 "$(ls "$work/$name/$i"/f_*.png | tail -n 1)")
+    left=$(awk -v c="$(cat "$work/$name/$i/centre")" -v sw="$sourceWidth" -v w="$width" \
+      'BEGIN { x = int(c * sw - w / 2); if (x > sw - w) x = sw - w; if (x < 0) x = 0; print x }')
+    filter+="[$i:v]crop=$width:$height:$left:$top,scale=$cellWidth:$cellHeight:flags=area[in$i];"
+    filter+="[bg$i][in$i]overlay=shortest=1,"
+    filter+="drawtext=fontfile=$font:textfile=$work/$name/$i/label:x=6:y=5:fontsize=14:fontcolor=white@0.9"
     filter+=":box=1:boxcolor=black@0.5:boxborderw=3[c$i];"
-    layout+="$(((i % columns) * width))_$(((i / columns) * height))|"
+    layout+="$(((i % columns) * cellWidth))_$(((i / columns) * cellHeight))|"
   done
   for ((i = 0; i < n; i++)); do filter+="[c$i]"; done
   filter+="xstack=inputs=$n:layout=${layout%|}:fill=$stage"
@@ -115,7 +130,9 @@ strip material $turned 18 Material None Auto Fragment Solid "Leaf Paper" Water \
 
 # The framework's picture handling.
 shared=("${look[@]}")
+centre=0.29
 strip edge-smooth $walking 8 Edge_Smooth 0 0.3 0.6 0.8 1
+centre=0.45
 strip inertia $stop 12 Inertia 0 0.5 1 1.5 2
 strip scope $wave 4 Scope "Full Frame" Person
 strip mask-source $wave 4 Mask_Source "Alpha (OrvoAlpha)" "Luma Key"
@@ -126,9 +143,9 @@ strip render-scale $wave 4 Render_Scale Auto Full 75% 50%
 
 # README: the demo's input beside its output at four moments, at the demo's size.
 i=0
-for moment in 22:walking 48:waving 70:turning 86:crouching; do
-  frame=${moment%%:*}
-  cell readme-out $i "${moment#*:}" "$frame" 10 640x360 "${look[@]}" "${debris[@]}" \
+for moment in 22:0.36:walking 48:0.45:waving 70:0.45:turning 86:0.45:crouching; do
+  IFS=: read -r frame centre label <<<"$moment"
+  cell readme-out $i "Orvo Gold, $label" "$frame" 10 640x360 "${look[@]}" "${debris[@]}" \
     --save-input "$work/readme-in/$i/f_%03d.png"
   mkdir -p "$work/readme-in/$i"
   printf '%s' "input" >"$work/readme-in/$i/label"
@@ -140,22 +157,22 @@ echo "rendering $(wc -l <"$jobs") cells"
 xargs -d '\n' -P "${ORVO_JOBS:-2}" -I{} bash -c '{}' <"$jobs"
 
 for name in relief smooth bands contrast flow hue rim-3d luma-gate volume-3d mix motion-mode motion motion-sens \
-  motion-decay debris collide ground edge-smooth inertia scope mask-source luma-key render-scale; do
-  compose "$name" 5 240 135
+  motion-decay edge-smooth inertia scope mask-source luma-key render-scale; do
+  compose "$name" 5 200 250 10
 done
-compose material 6 240 135
+for name in debris collide ground; do compose "$name" 5 300 250 10; done
+compose material 4 300 250 10
 
 # Input and output side by side, two moments to a row.
-mkdir -p "$work/readme"
 for i in 0 1 2 3; do
   for side in in out; do
     j=$((2 * i))
     if [ "$side" = out ]; then j=$((j + 1)); fi
     mkdir -p "$work/readme/$j"
     cp "$(ls "$work/readme-$side/$i"/f_*.png | tail -n 1)" "$work/readme/$j/f_001.png"
-    if [ "$side" = in ]; then label="input"; else label="Orvo Gold: $(cat "$work/readme-out/$i/label")"; fi
-    printf '%s' "$label" >"$work/readme/$j/label"
+    cp "$work/readme-$side/$i/label" "$work/readme/$j/label"
+    cp "$work/readme-out/$i/centre" "$work/readme/$j/centre"
   done
 done
-compose readme 4 320 180
+compose readme 4 280 340 10 0.75
 ls -l docs/pictures

@@ -43,8 +43,13 @@ int run(const Options& options) {
     // depends only on the command line.
     setenv("FX_DEMO_CLOCK", "1", 0);
 
-    OutputPlan plan;
+    OutputPlan plan, inputPlan;
     if (!options.listParams) plan = planOutput(options.output, options.codec);
+    if (!options.listParams && !options.saveInput.empty()) {
+        inputPlan = planOutput(options.saveInput, "");
+        if (inputPlan.kind != OutputPlan::Kind::PngSequence)
+            badInput("--save-input wants a PNG pattern like in/f_%04d.png, not " + options.saveInput);
+    }
 
     const int demoWidth = options.width ? options.width : 640, demoHeight = options.height ? options.height : 360;
     std::unique_ptr<FrameSource> source = openFrameSource(options.input, demoWidth, demoHeight, options.frames > 0 ? options.start + options.frames : 0);
@@ -70,12 +75,7 @@ int run(const Options& options) {
 
     std::unique_ptr<FrameSink> sink = openFrameSink(plan, width, height, fps);
     std::unique_ptr<FrameSink> inputSink;
-    if (!options.saveInput.empty()) {
-        const OutputPlan inputPlan = planOutput(options.saveInput, "");
-        if (inputPlan.kind != OutputPlan::Kind::PngSequence)
-            badInput("--save-input wants a PNG pattern like in/f_%04d.png, not " + options.saveInput);
-        inputSink = openFrameSink(inputPlan, width, height, fps);
-    }
+    if (!options.saveInput.empty()) inputSink = openFrameSink(inputPlan, width, height, fps);
     ContactSheet sheet;
     Progress progress(frames);
     host::Image input;

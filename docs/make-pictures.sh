@@ -23,8 +23,11 @@ trap 'rm -rf "$work"' EXIT
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 stage=0x161616
 
-# The demo's look (README.md and ./run demo use the same), without and with its debris.
-look=(--set Rim_3D=0.6 --set Volume_3D=0.4 --set Relief=0.7)
+# The strips' look: the defaults with some volume (the rim's tube would hide the limbs' shapes
+# that most strips are about; it has its own strip). The demo's look (./run demo and the README)
+# adds the rim, and its debris.
+look=(--set Volume_3D=0.4)
+demo=(--set Rim_3D=0.3 --set Volume_3D=0.4)
 debris=(--set Material=Fragment --set Debris=0.8)
 
 # Moments of the clip at 15 frames a second: facing the viewer and waving; just after the stop
@@ -145,7 +148,7 @@ strip render-scale $wave 4 Render_Scale Auto Full 75% 50%
 i=0
 for moment in 22:0.36:walking 48:0.45:waving 70:0.45:turning 86:0.45:crouching; do
   IFS=: read -r frame centre label <<<"$moment"
-  cell readme-out $i "Orvo Gold, $label" "$frame" 10 640x360 "${look[@]}" "${debris[@]}" \
+  cell readme-out $i "Orvo Gold, $label" "$frame" 10 640x360 "${demo[@]}" "${debris[@]}" \
     --save-input "$work/readme-in/$i/f_%03d.png"
   mkdir -p "$work/readme-in/$i"
   printf '%s' "input" >"$work/readme-in/$i/label"

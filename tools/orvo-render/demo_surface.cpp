@@ -95,7 +95,7 @@ Rgb shadeSurface(const SurfacePoint& point, const Pose& pose) {
         const double l = std::sqrt(nx * nx + ny * ny + nz * nz);
         nx /= l, ny /= l, nz /= l;
         const double crease = 0.94 + 0.06 * std::sin(phase);
-        const double weave = 0.94 + 0.12 * valueNoise(point.along * point.lengthUnits * 160, point.across * 9 + 3.7);
+        const double weave = 0.94 + 0.12 * valueNoise(point.along * point.lengthUnits * 30, point.across * 2 + 3.7);
         for (double& c : albedo) c *= crease * weave;
     }
     if (part.material == Material::Face || part.material == Material::Hair) {

@@ -4,7 +4,8 @@
 # clip (so the inertia, the motion history and the debris are under way), cropped around the
 # performer and laid out over a dark stage with a label each by ffmpeg. Run from anywhere:
 #
-#     bash docs/make-pictures.sh
+#     bash docs/make-pictures.sh              every picture
+#     bash docs/make-pictures.sh bands mix    only these (the names of docs/pictures/*.png)
 #
 # It installs what is missing, builds the plugin and the renderer into build-demo/ and writes
 # docs/pictures/*.png. About 1,300 small frames: half an hour on two cores.
@@ -41,12 +42,17 @@ centre=0.45
 
 jobs=$work/jobs
 : >"$jobs"
+only=" $* "
+
+# wanted NAME: whether this picture is to be made.
+wanted() { [ "$only" = "  " ] || [[ "$only" == *" $1 "* ]]; }
 
 # cell STRIP INDEX LABEL FRAME WARMUP SIZE [orvo-render settings...]: queues the render of one
 # cell, the clip's frame FRAME after WARMUP frames before it; the crop is centred at $centre.
 cell() {
   local strip=$1 index=$2 label=$3 frame=$4 warmup=$5 size=$6
   shift 6
+  wanted "${strip%-out}" || return 0
   mkdir -p "$work/$strip/$index"
   printf '%s' "$label" >"$work/$strip/$index/label"
   printf '%s' "$centre" >"$work/$strip/$index/centre"
@@ -74,6 +80,7 @@ strip() {
 # labelled.
 compose() {
   local name=$1 columns=$2 width=$3 height=$4 top=$5 scale=${6:-1}
+  wanted "$name" || return 0
   local inputs=() filter="" layout="" n=0
   while [ -d "$work/$name/$n" ]; do
     inputs+=(-i "$(ls "$work/$name/$n"/f_*.png | tail -n 1)")
@@ -92,7 +99,7 @@ compose() {
       'BEGIN { x = int(c * sw - w / 2); if (x > sw - w) x = sw - w; if (x < 0) x = 0; print x }')
     filter+="[$i:v]crop=$width:$height:$left:$top,scale=$cellWidth:$cellHeight:flags=area[in$i];"
     filter+="[bg$i][in$i]overlay=shortest=1,"
-    filter+="drawtext=fontfile=$font:textfile=$work/$name/$i/label:x=6:y=5:fontsize=14:fontcolor=white@0.9"
+    filter+="drawtext=fontfile=$font:textfile=$work/$name/$i/label:expansion=none:x=6:y=5:fontsize=14:fontcolor=white@0.9"
     filter+=":box=1:boxcolor=black@0.5:boxborderw=3[c$i];"
     layout+="$(((i % columns) * cellWidth))_$(((i / columns) * cellHeight))|"
   done
@@ -167,7 +174,7 @@ for name in debris collide ground; do compose "$name" 5 300 250 10; done
 compose material 4 300 250 10
 
 # Input and output side by side, two moments to a row.
-for i in 0 1 2 3; do
+for i in $(wanted readme && echo 0 1 2 3); do
   for side in in out; do
     j=$((2 * i))
     if [ "$side" = out ]; then j=$((j + 1)); fi

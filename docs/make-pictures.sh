@@ -8,7 +8,8 @@
 #     bash docs/make-pictures.sh bands mix    only these (the names of docs/pictures/*.png)
 #
 # It installs what is missing, builds the plugin and the renderer into build-demo/ and writes
-# docs/pictures/*.png. About 1,300 small frames: half an hour on two cores.
+# docs/pictures/*.png. About 1,300 small frames: some 16 minutes of CPU, so about ten minutes on
+# two idle cores (an hour on a machine shared by many builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

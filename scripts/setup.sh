@@ -16,6 +16,9 @@ fi
 if [ "${ORVO_WITH_BENCH:-0}" = 1 ]; then
   packages+=(valgrind)                 # callgrind counts the plugin's instructions per frame
 fi
+if [ "${ORVO_WITH_DOCS:-0}" = 1 ]; then
+  packages+=(fonts-dejavu-core)        # the labels of the documentation's pictures (ffmpeg drawtext)
+fi
 if [ "${ORVO_WITH_CLANG:-0}" = 1 ]; then
   packages+=(clang libclang-rt-14-dev)
 fi

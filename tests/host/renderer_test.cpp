@@ -164,6 +164,27 @@ TEST_F(Renderer, DemoClipRendersGoldOnThePerformerAndRepeatsExactly) {
     EXPECT_GT(sheet.width, 96);
 }
 
+// --start skips input frames (host time starts there); --save-input writes what the plugin got.
+TEST_F(Renderer, StartSkipsInputFramesAndSaveInputWritesThem) {
+    const std::vector<std::string> common = {"--size", "96x64"};
+    auto with = [&](std::vector<std::string> extra) {
+        extra.insert(extra.begin(), common.begin(), common.end());
+        return extra;
+    };
+    const ProcessResult whole = render(with({"--frames", "4", "-o", at("a/%d.png"), "--save-input", at("all/%d.png")}));
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    const ProcessResult part =
+        render(with({"--start", "2", "--frames", "2", "-o", at("b/%d.png"), "--save-input", at("part/%d.png")}));
+    ASSERT_EQ(part.exitCode, 0) << part.err;
+    EXPECT_EQ(files(), (std::vector<std::string>{"a/1.png", "a/2.png", "a/3.png", "a/4.png", "all/1.png", "all/2.png",
+                                                 "all/3.png", "all/4.png", "b/1.png", "b/2.png", "part/1.png",
+                                                 "part/2.png"}));
+    EXPECT_TRUE(readPng("part/1.png").rgba == readPng("all/3.png").rgba);
+    EXPECT_TRUE(readPng("part/2.png").rgba == readPng("all/4.png").rgba);
+    EXPECT_FALSE(readPng("all/1.png").rgba == readPng("all/3.png").rgba) << "the performer moves";
+    expectGoldPerformer(readPng("b/1.png"), "the first frame after the skipped ones");
+}
+
 TEST_F(Renderer, PngSequenceAndStillPictureRoundTrip) {
     writeInputSequence(folder_ / "in", 4, 80, 48, true);
     const ProcessResult sequence = render({at("in/%04d.png"), "-o", at("out/f_%03d.png")});
@@ -274,6 +295,8 @@ TEST_F(Renderer, BadArgumentsAndInputsExitWithTwoAndLeaveNoOutput) {
         {{at("nothing/%04d.png")}, "nothing/"},
         {{at("seq/%04d.png")}, "0003.png"},
         {{"--fps", "fast"}, "--fps"},
+        {{"--start", "-1"}, "--start"},
+        {{"--save-input", at("in.mp4")}, "--save-input"},
     };
     for (const Case& c : cases) {
         for (const char* output : {"out/f_%04d.png", "out.mp4"}) {

@@ -1,83 +1,72 @@
 #include "demo_clip.h"
 
 #include "demo_pose.h"
+#include "demo_surface.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 namespace orvo::demo {
 
 namespace {
 
-using Rgb = std::array<double, 3>;
+// One pixel being built: premultiplied colour and the depth of its nearest solid surface.
+struct Sample {
+    double rgba[4] = {0, 0, 0, 0};
+    double depth = -std::numeric_limits<double>::infinity();
+};
 
-constexpr double kPi = 3.14159265358979323846;
-
-double hash(int x, int y) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return ((h ^ (h >> 16)) & 0xFFFFu) / 65535.0;
+// Adds a surface point with the given coverage: over what is there when it is nearer than the
+// nearest solid surface so far, else under it. Parts overlap at the joints, and this keeps the
+// nearer one in front whatever order they come in, with smooth edges.
+void composite(Sample& sample, const Rgb& colour, double coverage, double depth) {
+    const double c[4] = {colour[0] * coverage, colour[1] * coverage, colour[2] * coverage, coverage};
+    if (depth >= sample.depth) {
+        for (int i = 0; i < 4; ++i) sample.rgba[i] = c[i] + sample.rgba[i] * (1 - coverage);
+        if (coverage > 0.5) sample.depth = depth;
+    } else {
+        const double open = 1 - sample.rgba[3];
+        for (int i = 0; i < 4; ++i) sample.rgba[i] += c[i] * open;
+    }
 }
 
-// Smooth value noise in 0..1, one cell per unit.
-double valueNoise(double x, double y) {
-    const int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
-    double fx = x - ix, fy = y - iy;
-    fx = fx * fx * (3 - 2 * fx);
-    fy = fy * fy * (3 - 2 * fy);
-    const double top = hash(ix, iy) + (hash(ix + 1, iy) - hash(ix, iy)) * fx;
-    const double bottom = hash(ix, iy + 1) + (hash(ix + 1, iy + 1) - hash(ix, iy + 1)) * fx;
-    return top + (bottom - top) * fy;
-}
-
-// Fabric-like detail that rides with the body: two octaves of noise in body coordinates.
-double surfaceDetail(Point local) {
-    return 0.6 * valueNoise(local.x * 55, local.y * 55) + 0.4 * valueNoise(local.x * 140 + 7, local.y * 140 + 3);
-}
-
-// The picture's colour at one point of a part, straight RGB before lighting.
-Rgb albedo(const BodyPart& part, Point p, double along, double facing, Point hip) {
-    const Point local{p.x - hip.x, p.y - hip.y};
-    const double grain = 0.88 + 0.24 * surfaceDetail(local);
-    Rgb c{};
-    switch (part.material) {
-        case Material::Skin: c = {0.87, 0.66, 0.52}; break;
-        case Material::Shirt: {
-            // Stripes across the body (torso) or sleeve, and a dark belt at the waist.
-            const bool torso = part.radius > 0.06;
-            const double stripe = std::sin(along * 2 * kPi * (torso ? 7.0 : 3.0)) > 0.3 ? 1.0 : 0.72;
-            c = {0.22 * stripe, 0.38 * stripe, 0.78 * stripe};
-            if (torso && along < 0.1) c = {0.28, 0.17, 0.08};
-            break;
-        }
-        case Material::Trousers: c = {0.25, 0.25, 0.32}; break;
-        case Material::Shoe: c = {0.12, 0.09, 0.07}; break;
-        case Material::Head: {
-            const double dx = (p.x - part.a.x) / part.radius * facing, dy = (p.y - part.a.y) / part.radius;
-            c = {0.87, 0.66, 0.52};
-            if (dy < -0.25 || (dx < -0.35 && dy < 0.35)) c = {0.24, 0.14, 0.08};  // hair, top and back
-            const double eye = std::hypot(dx - 0.5, dy + 0.08);
-            if (eye < 0.13) c = {0.05, 0.05, 0.08};
-            if (std::abs(dy - 0.45) < 0.06 && dx > 0.25 && dx < 0.65) c = {0.55, 0.22, 0.2};  // mouth
-            break;
+void drawPart(const BodyPart& part, const Pose& pose, int width, int height, std::vector<Sample>& samples) {
+    const double unit = height;  // pixels per picture height
+    const double r = std::max(part.ra, part.rb);
+    const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - r) * unit)) - 1);
+    const int x1 = std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + r) * unit)) + 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - r) * unit)) - 1);
+    const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + r) * unit)) + 1);
+    const double bx = part.b.x - part.a.x, by = part.b.y - part.a.y;
+    const double lengthSquared = bx * bx + by * by, length = std::sqrt(lengthSquared);
+    SurfacePoint point;
+    point.part = &part;
+    point.lengthUnits = length;
+    if (length > 1e-9) point.axisX = bx / length, point.axisY = by / length;
+    for (int y = y0; y <= y1; ++y) {
+        for (int x = x0; x <= x1; ++x) {
+            const double px = (x + 0.5) / unit, py = (y + 0.5) / unit;
+            const double h = lengthSquared > 0 ? std::clamp(((px - part.a.x) * bx + (py - part.a.y) * by) / lengthSquared, 0.0, 1.0)
+                                               : 0.0;
+            const double dx = px - (part.a.x + bx * h), dy = py - (part.a.y + by * h);
+            const double radius = part.ra + (part.rb - part.ra) * h;
+            const double distance = std::sqrt(dx * dx + dy * dy);
+            const double coverage = std::clamp(0.5 - (distance - radius) * unit, 0.0, 1.0);  // one-pixel edge
+            if (coverage <= 0) continue;
+            point.nx = std::clamp(dx / radius, -1.0, 1.0);
+            point.ny = std::clamp(dy / radius, -1.0, 1.0);
+            const double flat = point.nx * point.nx + point.ny * point.ny;
+            if (flat > 1) point.nx /= std::sqrt(flat), point.ny /= std::sqrt(flat);
+            point.nz = std::sqrt(std::max(0.0, 1 - point.nx * point.nx - point.ny * point.ny));
+            point.along = h;
+            point.across = std::clamp((dy * point.axisX - dx * point.axisY) / radius, -1.0, 1.0);
+            const double depth = part.a.z + (part.b.z - part.a.z) * h + point.nz * radius;
+            composite(samples[static_cast<size_t>(y) * width + x], shadeSurface(point, pose), coverage, depth);
         }
     }
-    const double shade = part.farSide ? 0.72 : 1.0;
-    return {c[0] * grain * shade, c[1] * grain * shade, c[2] * grain * shade};
-}
-
-// Lit colour of a capsule seen as a rounded solid, light from the upper left.
-Rgb shade(const Rgb& base, double ux, double uy) {
-    const double nz = std::sqrt(std::max(0.0, 1 - ux * ux - uy * uy));
-    const double lx = -0.45, ly = -0.65, lz = 0.61;  // unit vector, y down
-    const double diffuse = std::max(0.0, ux * lx + uy * ly + nz * lz);
-    const double hx = lx, hy = ly, hz = lz + 1, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const double specular = std::pow(std::max(0.0, (ux * hx + uy * hy + nz * hz) / hl), 24) * 0.3;
-    Rgb out{};
-    for (int i = 0; i < 3; ++i) out[i] = std::min(1.0, base[i] * (0.3 + 0.8 * diffuse) + specular);
-    return out;
 }
 
 }  // namespace
@@ -85,37 +74,17 @@ Rgb shade(const Rgb& base, double ux, double uy) {
 host::Image renderDemoFrame(int width, int height, double seconds) {
     host::Image image(width, height);
     if (image.empty()) return image;
-    const double unit = height;  // pixels per picture-height unit
-    const Pose pose = poseAt(seconds, static_cast<double>(width) / height);
+    Pose pose = poseAt(seconds, static_cast<double>(width) / height);
+    // Far parts first, so the under-compositing of nearer-first pixels is the rare case.
+    std::stable_sort(pose.parts.begin(), pose.parts.end(), [](const BodyPart& p, const BodyPart& q) {
+        return p.a.z + p.b.z < q.a.z + q.b.z;
+    });
 
-    std::vector<double> premultiplied(static_cast<size_t>(width) * height * 4, 0.0);
-    for (const BodyPart& part : pose.parts) {
-        const double r = part.radius;
-        const int x0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.x, part.b.x) - r) * unit)) - 1);
-        const int x1 = std::min(width - 1, static_cast<int>(std::ceil((std::max(part.a.x, part.b.x) + r) * unit)) + 1);
-        const int y0 = std::max(0, static_cast<int>(std::floor((std::min(part.a.y, part.b.y) - r) * unit)) - 1);
-        const int y1 = std::min(height - 1, static_cast<int>(std::ceil((std::max(part.a.y, part.b.y) + r) * unit)) + 1);
-        const double bx = part.b.x - part.a.x, by = part.b.y - part.a.y;
-        const double lengthSquared = bx * bx + by * by;
-        for (int y = y0; y <= y1; ++y) {
-            for (int x = x0; x <= x1; ++x) {
-                const Point p{(x + 0.5) / unit, (y + 0.5) / unit};
-                const double h =
-                    lengthSquared > 0 ? std::clamp(((p.x - part.a.x) * bx + (p.y - part.a.y) * by) / lengthSquared, 0.0, 1.0)
-                                      : 0.0;
-                const double dx = p.x - (part.a.x + bx * h), dy = p.y - (part.a.y + by * h);
-                const double distance = std::sqrt(dx * dx + dy * dy);
-                const double coverage = std::clamp(0.5 - (distance - r) * unit, 0.0, 1.0);  // one-pixel edge
-                if (coverage <= 0) continue;
-                const Rgb lit = shade(albedo(part, p, h, pose.facing, pose.hip), dx / r, dy / r);
-                double* out = &premultiplied[(static_cast<size_t>(y) * width + x) * 4];
-                for (int i = 0; i < 3; ++i) out[i] = lit[i] * coverage + out[i] * (1 - coverage);
-                out[3] = coverage + out[3] * (1 - coverage);
-            }
-        }
-    }
-    for (size_t i = 0; i < premultiplied.size(); ++i)
-        image.rgba[i] = static_cast<std::uint8_t>(std::lround(std::clamp(premultiplied[i], 0.0, 1.0) * 255));
+    std::vector<Sample> samples(static_cast<size_t>(width) * height);
+    for (const BodyPart& part : pose.parts) drawPart(part, pose, width, height, samples);
+    for (size_t i = 0; i < samples.size(); ++i)
+        for (int c = 0; c < 4; ++c)
+            image.rgba[i * 4 + c] = static_cast<std::uint8_t>(std::lround(std::clamp(samples[i].rgba[c], 0.0, 1.0) * 255));
     return image;
 }
 

@@ -1,34 +1,34 @@
-// The demo performer's skeleton over time, in picture-height units (y down, 1 = picture height),
-// as a list of shaded capsules in drawing order, back to front.
+// The demo performer's body at one moment: a skeleton of round cones in picture space, posed from
+// the performance curves (demo_timeline) and seen from the front of a stage.
 #pragma once
 
 #include <vector>
 
 namespace orvo::demo {
 
-struct Point {
-    double x = 0;
-    double y = 0;
+// Picture space: x right and y down in picture heights, z towards the viewer (larger is nearer).
+struct Point3 {
+    double x = 0, y = 0, z = 0;
 };
 
-enum class Material { Skin, Shirt, Trousers, Shoe, Head };
+enum class Material { Skin, Face, Hair, Shirt, Trousers, Belt, Shoe };
 
-// A capsule from a to b (a circle when a == b). Far-side limbs are drawn darker and first.
+// A cone with rounded ends from a (radius ra) to b (radius rb); a sphere when a == b.
 struct BodyPart {
-    Point a, b;
-    double radius = 0;
+    Point3 a, b;
+    double ra = 0, rb = 0;
     Material material = Material::Skin;
-    bool farSide = false;
+    double folds = 0;  // fabric folds across the part, per its length (0: smooth)
 };
 
 struct Pose {
-    double facing = 1;  // +1 walking or looking right, -1 left
-    Point hip;          // anchor of the surface texture, so the detail moves with the body
+    double yaw = 0;     // which way the body faces (see Performance::yaw)
+    Point3 headCentre;  // the face's features are placed on the sphere around it
+    double headRadius = 0;
     std::vector<BodyPart> parts;
 };
 
-// The pose at time seconds of the clip (looping). aspect = picture width / height, so the walk
-// spans the picture whatever its shape.
+// The pose at time seconds of the clip (looping); aspect = picture width / height.
 Pose poseAt(double seconds, double aspect);
 
 }  // namespace orvo::demo

@@ -43,11 +43,16 @@ int run(const Options& options) {
     // depends only on the command line.
     setenv("FX_DEMO_CLOCK", "1", 0);
 
-    OutputPlan plan;
+    OutputPlan plan, inputPlan;
     if (!options.listParams) plan = planOutput(options.output, options.codec);
+    if (!options.listParams && !options.saveInput.empty()) {
+        inputPlan = planOutput(options.saveInput, "");
+        if (inputPlan.kind != OutputPlan::Kind::PngSequence)
+            badInput("--save-input wants a PNG pattern like in/f_%04d.png, not " + options.saveInput);
+    }
 
     const int demoWidth = options.width ? options.width : 640, demoHeight = options.height ? options.height : 360;
-    std::unique_ptr<FrameSource> source = openFrameSource(options.input, demoWidth, demoHeight, options.frames);
+    std::unique_ptr<FrameSource> source = openFrameSource(options.input, demoWidth, demoHeight, options.frames > 0 ? options.start + options.frames : 0);
     const int width = options.width ? options.width : source->width();
     const int height = options.height ? options.height : source->height();
     const double fps = options.fps > 0 ? options.fps : source->nativeFps() > 0 ? source->nativeFps() : 30.0;
@@ -69,6 +74,8 @@ int run(const Options& options) {
     }
 
     std::unique_ptr<FrameSink> sink = openFrameSink(plan, width, height, fps);
+    std::unique_ptr<FrameSink> inputSink;
+    if (!options.saveInput.empty()) inputSink = openFrameSink(inputPlan, width, height, fps);
     ContactSheet sheet;
     Progress progress(frames);
     host::Image input;
@@ -76,10 +83,12 @@ int run(const Options& options) {
     try {
         for (; frames == 0 || done < frames; ++done) {
             if (interrupted) renderFailure("interrupted");
-            const double seconds = done / fps;
-            if (!source->next(done, seconds, &input)) break;
+            const int index = options.start + done;
+            const double seconds = index / fps;
+            if (!source->next(index, seconds, &input)) break;
             const host::Image output = session.render(input, seconds, static_cast<float>(options.bpm));
             sink->write(output);
+            if (inputSink) inputSink->write(input);
             if (!options.contactSheet.empty()) sheet.offer(done + 1, output);
             progress.update(done + 1);
         }
@@ -87,9 +96,11 @@ int run(const Options& options) {
         if (done == 0) badInput("the input " + options.input + " has no frames");
         if (!options.contactSheet.empty()) writePngAtomically(options.contactSheet, sheet.compose(), false);
         sink->commit();
+        if (inputSink) inputSink->commit();
     } catch (...) {
         progress.finish();
         sink->abort();
+        if (inputSink) inputSink->abort();
         throw;
     }
     return kExitOk;

@@ -123,10 +123,12 @@ public:
         if (!decoder_.start(args, Subprocess::Direction::ReadItsOutput, &error)) badInput(path + ": " + error);
     }
 
-    bool next(int, double, host::Image* frame) override {
+    bool next(int index, double, host::Image* frame) override {
         host::Image image(width_, height_);
         bool clean = false;
-        if (decoder_.readExactly(image.rgba.data(), image.rgba.size(), &clean)) {
+        // The decoder hands out every frame from the first; skipped ones are read and dropped.
+        while (decoded_ <= index && decoder_.readExactly(image.rgba.data(), image.rgba.size(), &clean)) ++decoded_;
+        if (decoded_ > index) {
             host::premultiply(image);
             *frame = std::move(image);
             return true;
@@ -139,6 +141,7 @@ public:
 private:
     std::string path_;
     Subprocess decoder_;
+    int decoded_ = 0;
 };
 
 bool hasExtension(const std::string& path, const char* extension) {

@@ -14,7 +14,8 @@ public:
     virtual ~FrameSource() = default;
 
     // The frame with this index, shown at this many seconds of host time. Frames are asked for
-    // in order, from 0. False when the input has no more frames; throws ToolError on bad input.
+    // in order, from the first one rendered (0 unless frames are skipped at the start). False
+    // when the input has no more frames; throws ToolError on bad input.
     virtual bool next(int index, double seconds, host::Image* frame) = 0;
 
     int width() const { return width_; }
@@ -29,7 +30,7 @@ protected:
 };
 
 // Opens the input named on the command line ("" = the demo clip, rendered at demoWidth x
-// demoHeight). maxFrames (0 = no limit) lets a decoder stop early. Throws ToolError (bad input)
+// demoHeight). maxFrames (0 = no limit; skipped frames count) lets a decoder stop early. Throws ToolError (bad input)
 // naming the file when it is missing or unreadable.
 std::unique_ptr<FrameSource> openFrameSource(const std::string& input, int demoWidth, int demoHeight,
                                              int maxFrames);

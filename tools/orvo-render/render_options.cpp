@@ -10,12 +10,12 @@ namespace orvo::render {
 
 namespace {
 
-int parseCount(const std::string& option, const std::string& text) {
+int parseCount(const std::string& option, const std::string& text, long minimum = 1) {
     char* end = nullptr;
     errno = 0;
     const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 10000000)
-        badInput(option + " wants a whole number of at least 1, not \"" + text + "\"");
+    if (text.empty() || *end != '\0' || errno != 0 || value < minimum || value > 10000000)
+        badInput(option + " wants a whole number of at least " + std::to_string(minimum) + ", not \"" + text + "\"");
     return static_cast<int>(value);
 }
 
@@ -70,6 +70,8 @@ Options parseOptions(int argc, char** argv) {
             options.output = takeValue();
         } else if (arg == "--frames") {
             options.frames = parseCount(arg, takeValue());
+        } else if (arg == "--start") {
+            options.start = parseCount(arg, takeValue(), 0);
         } else if (arg == "--size") {
             parseSize(takeValue(), &options);
         } else if (arg == "--fps") {
@@ -88,6 +90,8 @@ Options parseOptions(int argc, char** argv) {
             options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
         } else if (arg == "--contact-sheet") {
             options.contactSheet = takeValue();
+        } else if (arg == "--save-input") {
+            options.saveInput = takeValue();
         } else if (arg == "--list-params") {
             options.listParams = true;
         } else if (arg == "--plugin") {
@@ -115,8 +119,8 @@ Usage:
   orvo-render --list-params [--set NAME=VALUE]...
 
 INPUT (optional):
-  none                 the built-in demo clip: a keyed performer who walks, stops, waves and
-                       walks back (8 s loop; alpha 1 on the body, 0 around it)
+  none                 the built-in demo clip: a keyed performer who walks in, stops, waves,
+                       turns, crouches and walks out (9 s loop; alpha 1 on the body, 0 around it)
   frames/%04d.png      an image sequence (PNG, with or without alpha); it starts at the
                        first number from 0 to 9 that exists and runs until a number is missing
   still.png            one picture, repeated for --frames
@@ -132,6 +136,8 @@ OUTPUT:
 Options:
   -o, --output FILE        where the frames go (see OUTPUT)
   --frames N               frames to render (default: the whole input; the demo: one loop)
+  --start N                skip the first N frames of the input: host time starts at N/F s
+                           (output files are still numbered from 1)
   --size WxH               host viewport, the size of the output (default: the input's size;
                            the demo: 640x360)
   --fps F                  frame rate: host time advances 1/F s per frame (default: the
@@ -141,6 +147,8 @@ Options:
                            name, an option takes its label (--set Material=Viscous)
   --codec C                video codec: h264 (.mp4), prores or png (.mov)
   --contact-sheet FILE.png also write a grid of frames with their numbers
+  --save-input PATTERN     also write every input frame as handed to the plugin, as a PNG
+                           sequence with alpha (like in/f_%04d.png)
   --list-params            print the plugin's parameters (type, range, default, options, and
                            the value after any --set) and exit
   --plugin PATH            the plugin module (default: the one built with this tool)
@@ -148,6 +156,7 @@ Options:
 
 Examples:
   orvo-render -o demo.mp4 --size 640x360 --frames 240
+  orvo-render -o still.png --start 90 --frames 1 --save-input input_%d.png
   orvo-render dancer.mov -o gold.mov --set Material=Viscous --set "Render Scale=50%"
   orvo-render frames/%04d.png -o out/f_%04d.png --set Bands=8 --contact-sheet sheet.png
   orvo-render --list-params

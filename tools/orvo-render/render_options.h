@@ -11,6 +11,7 @@ struct Options {
     std::string input;   // empty: the built-in demo clip
     std::string output;  // PNG pattern, .png (one frame), .mp4 or .mov
     int frames = 0;      // 0: all of the input (the demo: one loop; a still image: one frame)
+    int start = 0;       // input frames skipped before the first rendered one
     int width = 0;       // viewport; 0: the input's size (the demo: 640x360)
     int height = 0;
     double fps = 0;      // 0: the video's rate, else 30
@@ -18,6 +19,7 @@ struct Options {
     std::string codec;   // video codec: "" (by extension), "h264", "prores", "png"
     std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
     std::string contactSheet;
+    std::string saveInput;  // PNG pattern for the input frames as handed to the plugin; empty: none
     bool listParams = false;
     std::string plugin;  // empty: the module built with the tool
     bool help = false;

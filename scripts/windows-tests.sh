@@ -20,7 +20,8 @@ step "build"
 # only when the build folder is first configured.
 toolchain=()
 [ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-cmake -S . -B "$build_dir" "${toolchain[@]}" -DORVO_BUILD_TOOLS=OFF >/dev/null
+# Tests on: scripts/package.sh makes this folder without them when it comes first.
+cmake -S . -B "$build_dir" "${toolchain[@]}" -DORVO_BUILD_TOOLS=OFF -DORVO_BUILD_TESTS=ON >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvo-wine.XXXXXX")

@@ -19,8 +19,9 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
     std::string contactSheet;
     bool listParams = false;
-    std::string plugin;  // empty: the module built with the tool
+    std::string plugin;  // empty: the installed module, else the one built with the tool
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; throws ToolError (bad input) with a one-line message on a usage error.

@@ -4,7 +4,8 @@
 #   the zip: exactly its files, their checksums, the DLL without debug information but linked to
 #   its symbols file, exactly the two exports and only system imports, the version in its
 #   resource and in INSTALL.txt;
-#   the .deb: its control data (name, version, the dependencies apt must pull), then unpacked
+#   the .deb: its control data (name, version, the dependencies apt must pull), apt resolving
+#   its installation on a bare system (simulated), then unpacked
 #   into a scratch root with dpkg -x: the renderer's --version and a two-frame render through
 #   the unpacked module, found without --plugin, and the man pages.
 #   bash scripts/package-tests.sh
@@ -79,6 +80,17 @@ check "every program in /usr/bin has a man page" bash -c "
   for tool in \$(sed -n 's|^usr/bin/||p' '$work/deb-files.txt'); do
     grep -qx usr/share/man/man1/\$tool.1.gz '$work/deb-files.txt' || { echo \"no man page for \$tool\"; exit 1; }
   done"
+
+# apt resolving the install on a machine with nothing installed (an empty package status): every
+# dependency, and theirs, exists in the archive. Needs the package lists, which setup.sh's
+# apt-get update fetched; without them there is nothing to ask.
+if [ -n "$(apt-cache policy ffmpeg 2>/dev/null | sed -n 's/^ *Candidate: //p' | grep -v none)" ]; then
+  : >"$work/empty-status"
+  check "apt can install the .deb on a bare system" \
+    apt-get install --simulate -o Dir::State::status="$work/empty-status" "$deb"
+else
+  echo "skip  apt can install the .deb on a bare system (no package lists: apt-get update)"
+fi
 
 root="$work/root"
 dpkg -x "$deb" "$root"

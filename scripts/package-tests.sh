@@ -106,6 +106,23 @@ check "a two-frame render through the unpacked module" \
   "$renderer" --frames 2 --size 64x36 --set Debris=0.5 -o "$work/render/f_%04d.png"
 check "the render wrote both frames" test -s "$work/render/f_0001.png" -a -s "$work/render/f_0002.png" \
   -a ! -e "$work/render/f_0003.png"
+# The tools' other module and the preview, once the package has them.
+if grep -qx usr/lib/orvo-gold/OrvoEffectFile.so "$work/deb-files.txt"; then
+  effect=$(ls "$root"/usr/share/doc/orvo-gold/examples/*.glsl 2>/dev/null | head -n1)
+  check "the .deb has example effect files" test -n "$effect"
+  "$renderer" --version --effect "${effect:-none}" >"$work/effect-version.txt" 2>&1 || true
+  check "the unpacked renderer finds the unpacked effect-file module" \
+    has_line "$work/effect-version.txt" "plugin module: $root/usr/lib/orvo-gold/OrvoEffectFile.so"
+  check "an example effect file renders through the unpacked module" \
+    "$renderer" --effect "${effect:-none}" --frames 2 --size 64x36 -o "$work/effect/f_%04d.png"
+fi
+if [ -x "$root/usr/bin/orvo-preview" ]; then
+  "$root/usr/bin/orvo-preview" --version >"$work/preview-version.txt" 2>&1 || true
+  check "orvo-preview --version prints the version and the unpacked module" bash -c "
+    grep -qxF 'orvo-preview $version' '$work/preview-version.txt' &&
+    grep -qxF 'plugin module: $root/usr/lib/orvo-gold/OrvoGold.so' '$work/preview-version.txt' ||
+    { cat '$work/preview-version.txt'; exit 1; }"
+fi
 zcat "$root/usr/share/man/man1/orvo-render.1.gz" >"$work/orvo-render.1"
 check "the man page is the renderer's help" bash -c \
   "grep -q '^\.TH ORVO-RENDER' '$work/orvo-render.1' && grep -qF -- '--list-params' '$work/orvo-render.1'"

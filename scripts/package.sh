@@ -89,8 +89,8 @@ for tool in "$root"/usr/bin/*; do tools+=("$(basename "$tool")"); done
 
 summary() {
   case "$1" in
-    orvo-render) echo "render video through the Orvo Gold effect, headless" ;;
-    orvo-preview) echo "show the Orvo Gold effect live in a window" ;;
+    orvo-render) echo "render video through the Orvo Gold effect, without a display" ;;
+    orvo-preview) echo "the Orvo Gold effect live in a window, with its controls" ;;
     *) echo "a tool of Orvo Gold" ;;
   esac
 }
@@ -100,6 +100,14 @@ for tool in "${tools[@]}"; do
     "$root/usr/bin/$tool" | gzip -9n >"$root/usr/share/man/man1/$tool.1.gz"
 done
 cp LICENSE "$root/usr/share/doc/orvo-gold/copyright"
+if [ -x "$root/usr/bin/orvo-preview" ] && [ -f /usr/share/doc/libimgui-dev/copyright ]; then
+  { echo; echo "orvo-preview contains Dear ImGui, linked in statically, under these terms:"; echo
+    cat /usr/share/doc/libimgui-dev/copyright; } >>"$root/usr/share/doc/orvo-gold/copyright"
+fi
+if [ -e "$root/usr/lib/orvo-gold/OrvoEffectFile.so" ] && [ -d examples ]; then
+  mkdir -p "$root/usr/share/doc/orvo-gold/examples"  # effect files for --effect
+  cp examples/*.glsl "$root/usr/share/doc/orvo-gold/examples/"
+fi
 gzip -9n <CHANGELOG.md >"$root/usr/share/doc/orvo-gold/changelog.gz"
 chmod -R u=rwX,go=rX "$root"
 chmod 0644 "$root"/usr/lib/orvo-gold/*  # a loadable module, not a program
@@ -112,9 +120,11 @@ shlibs=$(cd "$work/deb" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" | sed -n 's/^
 arch=$(dpkg --print-architecture)
 # Besides the libraries linked: ffmpeg, which the renderer runs for video, and Mesa's drivers,
 # whose llvmpipe renders where no GPU driver does.
-sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$shlibs, ffmpeg, libgl1-mesa-dri/" \
-    -e "s/@SIZE@/$(du -sk "$root/usr" | cut -f1)/" -e "s/@TOOLS@/${tools[*]}/" \
-    packaging/deb-control >"$root/DEBIAN/control"
+{
+  sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@DEPENDS@/$shlibs, ffmpeg, libgl1-mesa-dri/" \
+      -e "s/@SIZE@/$(du -sk "$root/usr" | cut -f1)/" packaging/deb-control
+  for tool in "${tools[@]}"; do echo "  $tool: $(summary "$tool")"; done
+} >"$root/DEBIAN/control"
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum >DEBIAN/md5sums)
 deb="$dist/orvo-gold_${version}_$arch.deb"
 dpkg-deb --root-owner-group --build "$root" "$deb" >/dev/null

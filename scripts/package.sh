@@ -37,6 +37,10 @@ if [ ! -f "$windows_build/CMakeCache.txt" ]; then
 fi
 cmake --build "$windows_build" -j"$jobs" --target orvo_shipped
 
+# What users get carries none of the tests' fault-injection hooks.
+bash scripts/check-no-test-hooks.sh "$linux_build/OrvoGold.so" nm
+bash scripts/check-no-test-hooks.sh "$windows_build/OrvoGold.dll" "$mingw-nm"
+
 version=$(cat "$linux_build/version.txt")
 windows_version=$(cat "$windows_build/version.txt")
 [ "$version" = "$windows_version" ] ||

@@ -9,9 +9,14 @@ packages=(
   libgtest-dev libpng-dev
   ffmpeg                          # video input and output of the renderer
 )
+mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then
-  packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth
+  packages+=("${mingw[@]}" wine wine64 xvfb xauth
              googletest)                # GoogleTest sources, built with MinGW for the Windows tests
+fi
+if [ "${ORVO_WITH_PACKAGE:-0}" = 1 ]; then
+  # The release packages: the DLL, man pages from --help, dpkg-shlibdeps for the .deb's Depends
+  packages+=("${mingw[@]}" help2man dpkg-dev)
 fi
 if [ "${ORVO_WITH_BENCH:-0}" = 1 ]; then
   packages+=(valgrind)                 # callgrind counts the plugin's instructions per frame

@@ -17,8 +17,10 @@ step "packages"
 ORVO_WITH_WINDOWS=1 bash scripts/setup.sh
 step "build"
 # The tools need libpng and ffmpeg, which the cross toolchain has not. The toolchain file goes
-# with every configure, so a folder first configured by hand still builds for Windows.
-cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVO_BUILD_TOOLS=OFF >/dev/null
+# with every configure, so a folder first configured by hand still builds for Windows; tests on,
+# as scripts/package.sh makes this folder without them when it comes first.
+cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVO_BUILD_TOOLS=OFF \
+  -DORVO_BUILD_TESTS=ON >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvo-wine.XXXXXX")

@@ -9,10 +9,12 @@
 #include "render_progress.h"
 #include "render_session.h"
 
+#include "host/plugin_location.h"
+#include "orvo_version.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -26,16 +28,8 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
 
-// The module next to the executable when there is one (an installed tool), else the one built
-// with it.
-std::string defaultPluginPath() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto beside = self.parent_path() / "OrvoGold.so";
-        if (std::filesystem::exists(beside)) return beside.string();
-    }
-    return ORVO_DEFAULT_PLUGIN;
+std::string pluginPath(const Options& options) {
+    return options.plugin.empty() ? host::defaultPluginModule(ORVO_DEFAULT_PLUGIN) : options.plugin;
 }
 
 int run(const Options& options) {
@@ -63,7 +57,7 @@ int run(const Options& options) {
         badInput("the viewport " + std::to_string(width) + "x" + std::to_string(height) + " is too small (16x16 at least)");
 
     RenderSession session;
-    session.open(options.plugin.empty() ? defaultPluginPath() : options.plugin, width, height);
+    session.open(pluginPath(options), width, height);
     for (const ParameterValue& set : resolveSettings(session.info(), options.settings))
         if (!session.instance().setParameter(set.index, set.value))
             renderFailure("the plugin refused the value of " + session.info().parameters[set.index].shownName());
@@ -116,6 +110,10 @@ int main(int argc, char** argv) {
         const Options options = parseOptions(argc, argv);
         if (options.help) {
             std::fputs(helpText().c_str(), stdout);
+            return kExitOk;
+        }
+        if (options.version) {
+            std::printf("orvo-render %s\nplugin module: %s\n", ORVO_VERSION, pluginPath(options).c_str());
             return kExitOk;
         }
         return run(options);

@@ -66,6 +66,8 @@ Options parseOptions(int argc, char** argv) {
         };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
+        } else if (arg == "--version") {
+            options.version = true;
         } else if (arg == "-o" || arg == "--output") {
             options.output = takeValue();
         } else if (arg == "--frames") {
@@ -105,7 +107,7 @@ Options parseOptions(int argc, char** argv) {
             badInput("more than one input given: \"" + options.input + "\" and \"" + arg + "\"");
         }
     }
-    if (!options.help && !options.listParams && options.output.empty())
+    if (!options.help && !options.version && !options.listParams && options.output.empty())
         badInput("no output given: add -o OUTPUT (like -o out/f_%04d.png or -o clip.mp4)");
     return options;
 }
@@ -114,9 +116,8 @@ std::string helpText() {
     return R"(orvo-render: renders a clip through the Orvo Gold plugin, frame by frame, in a headless
 OpenGL 4.1 context, driving the plugin only through its FFGL entry point as a VJ host does.
 
-Usage:
-  orvo-render [INPUT] -o OUTPUT [options]
-  orvo-render --list-params [--set NAME=VALUE]...
+Usage: orvo-render [INPUT] -o OUTPUT [options]
+  or:  orvo-render --list-params [--set NAME=VALUE]...
 
 INPUT (optional):
   none                 the built-in demo clip: a keyed performer who walks in, stops, waves,
@@ -146,20 +147,28 @@ Options:
   --set NAME=VALUE         set a parameter before the first frame; NAME is its name or display
                            name, an option takes its label (--set Material=Viscous)
   --codec C                video codec: h264 (.mp4), prores or png (.mov)
-  --contact-sheet FILE.png also write a grid of frames with their numbers
+  --contact-sheet FILE.png
+                           also write a grid of frames with their numbers
   --save-input PATTERN     also write every input frame as handed to the plugin, as a PNG
                            sequence with alpha (like in/f_%04d.png)
   --list-params            print the plugin's parameters (type, range, default, options, and
                            the value after any --set) and exit
-  --plugin PATH            the plugin module (default: the one built with this tool)
+  --plugin PATH            the plugin module (default: OrvoGold.so beside this program, else
+                           in ../lib/orvo-gold/ from its folder, else the one built with it)
   -h, --help               this text
+  --version                the version of this program and the module it would load
 
 Examples:
   orvo-render -o demo.mp4 --size 640x360 --frames 240
+      the demo clip as an H.264 video
   orvo-render -o still.png --start 90 --frames 1 --save-input input_%d.png
+      one frame from 90 frames in, and the input handed to the plugin for it
   orvo-render dancer.mov -o gold.mov --set Material=Viscous --set "Render Scale=50%"
+      a keyed video to ProRes 4444 with alpha, viscous debris, the main pass at half size
   orvo-render frames/%04d.png -o out/f_%04d.png --set Bands=8 --contact-sheet sheet.png
+      a PNG sequence to a PNG sequence, with a contact sheet
   orvo-render --list-params
+      the parameters, their ranges and options
 
 Exit codes: 0 done; 2 bad usage, parameter or input; 1 render failure. Nothing is left at
 OUTPUT when a render fails.

@@ -21,8 +21,9 @@ struct Options {
     std::string contactSheet;
     std::string saveInput;  // PNG pattern for the input frames as handed to the plugin; empty: none
     bool listParams = false;
-    std::string plugin;  // empty: the module built with the tool
+    std::string plugin;  // empty: the installed module, else the one built with the tool
     bool help = false;
+    bool version = false;
 };
 
 // Parses argv; throws ToolError (bad input) with a one-line message on a usage error.

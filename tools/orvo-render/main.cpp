@@ -8,11 +8,11 @@
 #include "render_parameters.h"
 #include "render_progress.h"
 #include "render_session.h"
+#include "tool_modules.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <unistd.h>
@@ -25,18 +25,6 @@ using namespace orvo::render;
 volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
-
-// The module next to the executable when there is one (an installed tool), else the one built
-// with it.
-std::string defaultPluginPath() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        const auto beside = self.parent_path() / "OrvoGold.so";
-        if (std::filesystem::exists(beside)) return beside.string();
-    }
-    return ORVO_DEFAULT_PLUGIN;
-}
 
 int run(const Options& options) {
     // The plugin reads this before its first frame: its clock then follows host time, so a render
@@ -57,8 +45,22 @@ int run(const Options& options) {
     if (width < 16 || height < 16)
         badInput("the viewport " + std::to_string(width) + "x" + std::to_string(height) + " is too small (16x16 at least)");
 
+    std::string pluginPath = options.plugin;
+    if (!options.effect.empty()) {
+        useEffectFile(options.effect);
+        pluginPath = moduleBesideExecutable("OrvoEffectFile.so", ORVO_EFFECT_FILE_PLUGIN);
+    } else if (pluginPath.empty()) {
+        pluginPath = moduleBesideExecutable("OrvoGold.so", ORVO_DEFAULT_PLUGIN);
+    }
     RenderSession session;
-    session.open(options.plugin.empty() ? defaultPluginPath() : options.plugin, width, height);
+    try {
+        session.open(pluginPath, width, height);
+    } catch (const ToolError&) {
+        // A file that does not compile is the user's input, not a failure of the renderer.
+        if (!options.effect.empty() && takePluginLog().find("Shader error") != std::string::npos)
+            badInput("the effect file " + options.effect + " does not compile (the error is above)");
+        throw;
+    }
     for (const ParameterValue& set : resolveSettings(session.info(), options.settings))
         if (!session.instance().setParameter(set.index, set.value))
             renderFailure("the plugin refused the value of " + session.info().parameters[set.index].shownName());

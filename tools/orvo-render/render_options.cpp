@@ -92,6 +92,9 @@ Options parseOptions(int argc, char** argv) {
             options.listParams = true;
         } else if (arg == "--plugin") {
             options.plugin = takeValue();
+        } else if (arg == "--effect") {
+            options.effect = takeValue();
+            if (options.effect.empty()) badInput("--effect wants a GLSL file (like --effect examples/mask_outline.glsl)");
         } else if (arg.size() > 1 && arg[0] == '-') {
             badInput("unknown option " + arg + " (see --help)");
         } else if (!haveInput) {
@@ -101,6 +104,8 @@ Options parseOptions(int argc, char** argv) {
             badInput("more than one input given: \"" + options.input + "\" and \"" + arg + "\"");
         }
     }
+    if (!options.plugin.empty() && !options.effect.empty())
+        badInput("--effect runs the effect-file module: it cannot be combined with --plugin");
     if (!options.help && !options.listParams && options.output.empty())
         badInput("no output given: add -o OUTPUT (like -o out/f_%04d.png or -o clip.mp4)");
     return options;
@@ -144,6 +149,9 @@ Options:
   --list-params            print the plugin's parameters (type, range, default, options, and
                            the value after any --set) and exit
   --plugin PATH            the plugin module (default: the one built with this tool)
+  --effect FILE.glsl       render an effect of the family written as one GLSL file (a main()
+                           that reads i_uv and writes fragColor, with the common library),
+                           through the whole frame pipeline, instead of the Gold look
   -h, --help               this text
 
 Examples:
@@ -151,6 +159,7 @@ Examples:
   orvo-render dancer.mov -o gold.mov --set Material=Viscous --set "Render Scale=50%"
   orvo-render frames/%04d.png -o out/f_%04d.png --set Bands=8 --contact-sheet sheet.png
   orvo-render --list-params
+  orvo-render --effect examples/mask_outline.glsl -o outline.mp4 --frames 60
 
 Exit codes: 0 done; 2 bad usage, parameter or input; 1 render failure. Nothing is left at
 OUTPUT when a render fails.

@@ -20,6 +20,7 @@ struct Options {
     std::string contactSheet;
     bool listParams = false;
     std::string plugin;  // empty: the module built with the tool
+    std::string effect;  // an effect's GLSL file, run by the effect-file module
     bool help = false;
 };
 

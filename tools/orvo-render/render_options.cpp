@@ -1,69 +1,17 @@
 #include "render_options.h"
 
 #include "render_error.h"
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "tool_arguments.h"
 
 namespace orvo::render {
-
-namespace {
-
-int parseCount(const std::string& option, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < 1 || value > 10000000)
-        badInput(option + " wants a whole number of at least 1, not \"" + text + "\"");
-    return static_cast<int>(value);
-}
-
-double parsePositive(const std::string& option, const std::string& text, double maximum) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > maximum)
-        badInput(option + " wants a number above 0 and at most " + std::to_string(static_cast<int>(maximum)) +
-                 ", not \"" + text + "\"");
-    return value;
-}
-
-void parseSize(const std::string& text, Options* options) {
-    const size_t x = text.find_first_of("xX");
-    auto side = [&](const std::string& part) {
-        char* end = nullptr;
-        const long value = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0' || value < 16 || value > 8192)
-            badInput("--size wants WIDTHxHEIGHT, each 16 to 8192 (like 640x360), not \"" + text + "\"");
-        return static_cast<int>(value);
-    };
-    if (x == std::string::npos) badInput("--size wants WIDTHxHEIGHT (like 640x360), not \"" + text + "\"");
-    options->width = side(text.substr(0, x));
-    options->height = side(text.substr(x + 1));
-}
-
-}  // namespace
 
 Options parseOptions(int argc, char** argv) {
     Options options;
     bool haveInput = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
-            }
-        }
-        auto takeValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= argc) badInput(arg + " needs a value (see --help)");
-            return argv[++i];
-        };
+    ArgumentReader args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
+        auto takeValue = [&] { return args.value(); };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -71,7 +19,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--frames") {
             options.frames = parseCount(arg, takeValue());
         } else if (arg == "--size") {
-            parseSize(takeValue(), &options);
+            parseSize(takeValue(), &options.width, &options.height);
         } else if (arg == "--fps") {
             options.fps = parsePositive(arg, takeValue(), 1000);
         } else if (arg == "--bpm") {
@@ -81,11 +29,7 @@ Options parseOptions(int argc, char** argv) {
             if (options.codec != "h264" && options.codec != "prores" && options.codec != "png")
                 badInput("--codec wants h264, prores or png, not \"" + options.codec + "\"");
         } else if (arg == "--set") {
-            const std::string setting = takeValue();
-            const size_t eq = setting.find('=');
-            if (eq == std::string::npos || eq == 0)
-                badInput("--set wants NAME=VALUE (like --set Bands=8), not \"" + setting + "\"");
-            options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+            options.settings.push_back(parseSetting(takeValue()));
         } else if (arg == "--contact-sheet") {
             options.contactSheet = takeValue();
         } else if (arg == "--list-params") {
@@ -93,19 +37,12 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--plugin") {
             options.plugin = takeValue();
         } else if (arg == "--effect") {
-            options.effect = takeValue();
-            if (options.effect.empty()) badInput("--effect wants a GLSL file (like --effect examples/mask_outline.glsl)");
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            badInput("unknown option " + arg + " (see --help)");
-        } else if (!haveInput) {
-            options.input = arg;
-            haveInput = true;
+            options.effect = parseEffectFile(takeValue());
         } else {
-            badInput("more than one input given: \"" + options.input + "\" and \"" + arg + "\"");
+            takeInput(args, &options.input, &haveInput);
         }
     }
-    if (!options.plugin.empty() && !options.effect.empty())
-        badInput("--effect runs the effect-file module: it cannot be combined with --plugin");
+    checkModuleChoice(options.plugin, options.effect);
     if (!options.help && !options.listParams && options.output.empty())
         badInput("no output given: add -o OUTPUT (like -o out/f_%04d.png or -o clip.mp4)");
     return options;

@@ -1,5 +1,6 @@
 #include "effect_worker.h"
 
+#include "compile_error.h"
 #include "demo_clip.h"
 #include "host/headless_context.h"
 #include "host/plugin_module.h"
@@ -42,16 +43,6 @@ FileStamp stampOf(const std::string& path) {
     stamp.size = fs::file_size(path, error);
     stamp.exists = !error;
     return stamp;
-}
-
-// The compile error out of what the module logged (it may have said other things first).
-std::string compileError(const std::string& log) {
-    const size_t start = log.find("Shader error");
-    if (start == std::string::npos) return "the effect file cannot be read, or the module refused it";
-    const size_t lineStart = log.rfind('\n', start);
-    std::string text = log.substr(lineStart == std::string::npos ? 0 : lineStart + 1);
-    while (!text.empty() && text.back() == '\n') text.pop_back();
-    return text;
 }
 
 // The loaded module and what the host holds of it, torn down in host order whatever happens:
@@ -214,7 +205,7 @@ void EffectWorker::runSession() {
         if (!watching)
             renderFailure(settings_.pluginPath + ": the plugin could not create an instance (" + std::to_string(width) +
                           "x" + std::to_string(height) + ")");
-        effectError = compileError(render::takePluginLog());
+        effectError = describeCompileError(render::takePluginLog());
     }
     readNames();
     if (!s.output.create(width, height)) renderFailure("cannot create the host framebuffer");
@@ -277,7 +268,7 @@ void EffectWorker::runSession() {
             hostTime = 0;
             lastFrameWall = -1;
             render::takePluginLog();
-            if (!s.instantiate(width, height, values) && watching) effectError = compileError(render::takePluginLog());
+            if (!s.instantiate(width, height, values) && watching) effectError = describeCompileError(render::takePluginLog());
             changed = redraw = true;
         }
         // The file is looked at before every frame, so a save between two frames shows in the next.
@@ -292,7 +283,7 @@ void EffectWorker::runSession() {
                     readNames();
                     if (settings_.verbose) std::printf("reloaded %s\n", settings_.effectFile.c_str());
                 } else {
-                    effectError = compileError(render::takePluginLog());
+                    effectError = describeCompileError(render::takePluginLog());
                     if (settings_.verbose) std::printf("effect error: %s\n", effectError.c_str());
                 }
                 std::fflush(stdout);

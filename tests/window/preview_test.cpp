@@ -25,6 +25,15 @@ using namespace orvo;
 
 constexpr int kWidth = 320, kHeight = 180;  // the render size, drawn 1:1 at the window's top-left
 
+const std::string kMagenta = "void main() {\n    fragColor = safePM(vec4(1.0, 0.0, 1.0, 1.0));\n}\n";
+const std::string kGreen = "// green\nvoid main() {\n    fragColor = safePM(vec4(0.0, 1.0, 0.0, 1.0));\n}\n";
+const std::string kBroken = "void main() {\n    fragColor = vec4(1.0, 0.0 1.0, 1.0);\n}\n";  // a comma missing on line 2
+
+std::vector<std::string> scripted(const fs::path& shot, int after) {
+    return {"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--screenshot", shot.string(), "--after",
+            std::to_string(after)};
+}
+
 struct PreviewRun {
     int exitCode = -1;
     std::string out;  // its standard output
@@ -81,6 +90,15 @@ protected:
         return result;
     }
 
+    // An effect file that draws magenta, saved again as `edited` once frame 2 is drawn; the
+    // window after frame 6.
+    PreviewRun runMagentaThenSave(const std::string& edited) {
+        writeFile(file("effect.glsl"), kMagenta);
+        std::vector<std::string> args = scripted(file("shot.png"), 6);
+        args.insert(args.end(), {"--effect", file("effect.glsl").string()});
+        return run(args, 2, [&] { writeFile(file("effect.glsl"), edited); });
+    }
+
     fs::path folder_;
 };
 
@@ -120,15 +138,6 @@ Lit countLit(const host::Image& image) {
     return c;
 }
 
-const std::string kMagenta = "void main() {\n    fragColor = safePM(vec4(1.0, 0.0, 1.0, 1.0));\n}\n";
-const std::string kGreen = "// green\nvoid main() {\n    fragColor = safePM(vec4(0.0, 1.0, 0.0, 1.0));\n}\n";
-const std::string kBroken = "void main() {\n    fragColor = vec4(1.0, 0.0 1.0, 1.0);\n}\n";  // a comma missing on line 2
-
-std::vector<std::string> scripted(const fs::path& shot, int after) {
-    return {"--size", std::to_string(kWidth) + "x" + std::to_string(kHeight), "--screenshot", shot.string(), "--after",
-            std::to_string(after)};
-}
-
 TEST_F(Preview, DemoWithTheGoldLookShowsGold) {
     const PreviewRun run = this->run(scripted(file("gold.png"), 4));
     ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -164,27 +173,19 @@ TEST_F(Preview, EffectFileThatWritesMagentaShowsMagenta) {
 }
 
 TEST_F(Preview, BrokenEffectFileShowsItsErrorAndThePreviousPicture) {
-    writeFile(file("effect.glsl"), kMagenta);
-    std::vector<std::string> args = scripted(file("broken.png"), 6);
-    args.insert(args.end(), {"--effect", file("effect.glsl").string()});
-    const PreviewRun run = this->run(args, 2, [&] { writeFile(file("effect.glsl"), kBroken); });
+    const PreviewRun run = runMagentaThenSave(kBroken);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("effect error: effect source, line 2: error"), std::string::npos) << run.out;
     EXPECT_GT(shareOf(view(run.shot), 255, 0, 255), 0.99) << "the last good program still draws";
     // The error is written in red under the picture.
-    host::Image strip(kWidth, 100);
-    for (int y = 0; y < strip.height; ++y)
-        for (int x = 0; x < kWidth; ++x) std::copy_n(run.shot.pixel(x, kHeight + y), 4, strip.pixel(x, y));
     int red = 0;
-    for (size_t i = 0; i < strip.rgba.size(); i += 4) red += strip.rgba[i] > 160 && strip.rgba[i + 1] < 140;
+    for (int y = kHeight; y < kHeight + 100 && y < run.shot.height; ++y)
+        for (int x = 0; x < kWidth; ++x) red += run.shot.pixel(x, y)[0] > 160 && run.shot.pixel(x, y)[1] < 140;
     EXPECT_GT(red, 100) << "red text under the picture";
 }
 
 TEST_F(Preview, FileChangedBetweenTwoFramesIsReloaded) {
-    writeFile(file("effect.glsl"), kMagenta);
-    std::vector<std::string> args = scripted(file("reloaded.png"), 6);
-    args.insert(args.end(), {"--effect", file("effect.glsl").string()});
-    const PreviewRun run = this->run(args, 2, [&] { writeFile(file("effect.glsl"), kGreen); });
+    const PreviewRun run = runMagentaThenSave(kGreen);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_NE(run.out.find("reloaded "), std::string::npos) << run.out;
     EXPECT_GT(shareOf(view(run.shot), 0, 255, 0), 0.99);

@@ -47,6 +47,12 @@ void drawParameter(EffectWorker& worker, const host::ParameterInfo& p, float* va
                 worker.setParameter(p.index, 0.0f);
             }
             break;
+        case ffgl::FF_TYPE_TEXT:
+        case ffgl::FF_TYPE_FILE:
+        case ffgl::FF_TYPE_BUFFER:
+            // Values that are not one float: the preview has no control for them.
+            ImGui::TextDisabled("%s (no control for this type)", p.shownName().c_str());
+            break;
         default:
             if (ImGui::SliderFloat(label.c_str(), value, p.minimum, p.maximum, "%.3f"))
                 worker.setParameter(p.index, *value);

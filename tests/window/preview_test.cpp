@@ -163,6 +163,27 @@ TEST_F(Preview, MixZeroShowsTheInput) {
     EXPECT_LT(c.warm, c.lit / 2) << "the blue shirt is not gold";
 }
 
+TEST_F(Preview, PngSequenceInputLoopsThroughThePlugin) {
+    // Two opaque frames, blue then cyan; frame 5 of the preview is the input's first again.
+    fs::create_directories(file("seq"));
+    const std::uint8_t colours[2][3] = {{0, 0, 255}, {0, 255, 255}};
+    for (int i = 0; i < 2; ++i) {
+        host::Image frame(kWidth, kHeight);
+        for (size_t p = 0; p < frame.rgba.size(); p += 4) {
+            std::copy_n(colours[i], 3, &frame.rgba[p]);
+            frame.rgba[p + 3] = 255;
+        }
+        std::string error;
+        ASSERT_TRUE(host::writePng((folder_ / "seq" / ("000" + std::to_string(i) + ".png")).string(), frame, true, &error))
+            << error;
+    }
+    std::vector<std::string> args = scripted(file("sequence.png"), 5);
+    args.insert(args.end(), {(folder_ / "seq" / "%04d.png").string(), "--set", "Mix=0"});
+    const PreviewRun run = this->run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_GT(shareOf(view(run.shot), 0, 0, 255), 0.95);
+}
+
 TEST_F(Preview, EffectFileThatWritesMagentaShowsMagenta) {
     writeFile(file("magenta.glsl"), kMagenta);
     std::vector<std::string> args = scripted(file("magenta.png"), 2);

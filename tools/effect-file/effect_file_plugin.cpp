@@ -6,7 +6,7 @@
 #include "ffgl/host_log.h"
 #include "ffgl/plugin_info.h"
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -2,6 +2,7 @@
 // prototype instance; per-instance codes only accept handles this module handed out and has not
 // taken back, so a stale or foreign handle gets FF_FAIL instead of a crash.
 #include "ffgl/gl_loader.h"
+#include "ffgl/host_log.h"
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_info.h"
 
@@ -256,6 +257,10 @@ FFMixed dispatch(FFUInt32 code, FFMixed input, FFInstanceID id) {
 }
 
 }  // namespace
+
+void ffgl::logToHost(const char* message) {
+    if (g_logCallback && message) g_logCallback(message);
+}
 
 extern "C" {
 

@@ -25,10 +25,13 @@ size_t g_compiles = 0;
 std::string g_failMarker;
 #endif
 
+std::function<void(const std::string&)> g_errorListener;
+
 void report(const std::string& message) {
     platform::debugOutput(message.c_str());
     std::fputs(message.c_str(), stdout);
     std::fflush(stdout);
+    if (g_errorListener) g_errorListener(message);
 }
 
 std::string infoLog(GLuint object, bool isProgram) {
@@ -187,6 +190,11 @@ void ProgramCache::release(GLuint program) {
         }
         return;
     }
+}
+
+void ProgramCache::setErrorListener(std::function<void(const std::string&)> listener) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_errorListener = std::move(listener);
 }
 
 size_t ProgramCache::entryCount() const {

@@ -31,6 +31,10 @@ public:
     // Drops one reference; the last one deletes the program. Needs the program's context current.
     void release(GLuint program);
 
+    // Also hands every compile and link error to listener (empty: none). The shipped effect sets
+    // none; a tools-only module passes its errors on to the host this way.
+    void setErrorListener(std::function<void(const std::string& message)> listener);
+
     // Live entries and compiles so far, for tests and benchmarks.
     size_t entryCount() const;
     size_t compileCount() const;

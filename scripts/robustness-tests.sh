@@ -41,9 +41,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_retu
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan-mesa.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-# The renderer's end-to-end tests run the sanitized orvo-render with ffmpeg on whole clips: they
-# add minutes and no plugin code that the other tests leave out.
-(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^Renderer\.')
+# The renderer's end-to-end tests run the sanitized orvo-render with ffmpeg on whole clips, and
+# the preview's window tests whole windows on Xvfb through the uninstrumented X and GLFW
+# libraries: they add minutes and no plugin code that the other tests leave out.
+(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^(Renderer\.|PreviewWindow$)')
 (cd "$build" && ORVO_SOAK_FRAMES=1000 ctest -L soak --output-on-failure --timeout 900)
 
 # The program cache is the one part of the plugin that two threads may enter at once (hosts with

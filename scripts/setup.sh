@@ -8,6 +8,8 @@ packages=(
   libglew-dev libegl-dev          # GLEW, EGL and Mesa's software OpenGL (llvmpipe)
   libgtest-dev libpng-dev
   ffmpeg                          # video input and output of the renderer
+  libglfw3-dev libimgui-dev       # the live preview's window and controls
+  xvfb xauth                      # a virtual X display for the preview's window tests
 )
 mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then

@@ -312,4 +312,57 @@ TEST_F(Renderer, BadArgumentsAndInputsExitWithTwoAndLeaveNoOutput) {
     }
 }
 
+// Effect files run by the effect-file module through the whole pipeline: each example compiles
+// and draws something of its own over the moving performer (its Mix at 0 gives the input back).
+TEST_F(Renderer, ExampleEffectFilesCompileAndDraw) {
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(ORVO_EXAMPLES_DIR)) {
+        if (entry.path().extension() != ".glsl") continue;
+        ++examples;
+        SCOPED_TRACE(entry.path().filename().string());
+        for (const char* mix : {"1", "0"}) {
+            const ProcessResult run = render({"--effect", entry.path().string(), "-o", at(std::string("mix") + mix + "/f_%02d.png"),
+                                              "--size", "160x90", "--fps", "10", "--frames", "5", "--set",
+                                              std::string("Mix=") + mix});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+        }
+        const host::Image effect = readPng("mix1/f_05.png"), input = readPng("mix0/f_05.png");
+        ASSERT_EQ(effect.rgba.size(), input.rgba.size());
+        int changed = 0;
+        for (size_t i = 0; i < effect.rgba.size(); i += 4) {
+            int most = 0;
+            for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(effect.rgba[i + c] - input.rgba[i + c]));
+            changed += most > 24;
+        }
+        EXPECT_GT(changed, 40) << "pixels the effect changed";
+        fs::remove_all(folder_ / "mix1");
+        fs::remove_all(folder_ / "mix0");
+    }
+    EXPECT_GE(examples, 2);
+}
+
+TEST_F(Renderer, EffectFileThatDrawsMagentaAndOneThatDoesNotCompile) {
+    std::ofstream(at("magenta.glsl")) << "void main() {\n    fragColor = safePM(vec4(1.0, 0.0, 1.0, 1.0));\n}\n";
+    std::ofstream(at("broken.glsl")) << "void main() {\n    fragColor = vec4(1.0, 0.0 1.0, 1.0);\n}\n";
+    ProcessResult run = render({"--effect", at("magenta.glsl"), "-o", at("magenta.png"), "--size", "64x36", "--frames", "1"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const host::Image magenta = readPng("magenta.png");
+    for (size_t i = 0; i < magenta.rgba.size(); i += 4)
+        ASSERT_TRUE(magenta.rgba[i] == 255 && magenta.rgba[i + 1] == 0 && magenta.rgba[i + 2] == 255 &&
+                    magenta.rgba[i + 3] == 255)
+            << "pixel " << i / 4;
+
+    run = render({"--effect", at("broken.glsl"), "-o", at("broken.png"), "--size", "64x36", "--frames", "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("effect source, line 2"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("broken.glsl does not compile"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(at("broken.png")));
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--effect", at("missing.glsl")}, {"--effect", at("magenta.glsl"), "--plugin", ORVO_MODULE_PATH}}) {
+        std::vector<std::string> args = bad;
+        args.insert(args.end(), {"-o", at("never.png"), "--frames", "1"});
+        EXPECT_EQ(render(args).exitCode, 2) << bad[1];
+    }
+}
+
 }  // namespace

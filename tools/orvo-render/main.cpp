@@ -8,6 +8,7 @@
 #include "render_parameters.h"
 #include "render_progress.h"
 #include "render_session.h"
+#include "tool_modules.h"
 
 #include "host/plugin_location.h"
 #include "orvo_version.h"
@@ -28,7 +29,10 @@ volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
 
+// The module a run loads: the effect-file module for --effect, else --plugin's, else the
+// installed or built plugin.
 std::string pluginPath(const Options& options) {
+    if (!options.effect.empty()) return host::defaultPluginModule(ORVO_EFFECT_FILE_PLUGIN);
     return options.plugin.empty() ? host::defaultPluginModule(ORVO_DEFAULT_PLUGIN) : options.plugin;
 }
 
@@ -56,8 +60,16 @@ int run(const Options& options) {
     if (width < 16 || height < 16)
         badInput("the viewport " + std::to_string(width) + "x" + std::to_string(height) + " is too small (16x16 at least)");
 
+    if (!options.effect.empty()) useEffectFile(options.effect);
     RenderSession session;
-    session.open(pluginPath(options), width, height);
+    try {
+        session.open(pluginPath(options), width, height);
+    } catch (const ToolError&) {
+        // A file that does not compile is the user's input, not a failure of the renderer.
+        if (!options.effect.empty() && takePluginLog().find("Shader error") != std::string::npos)
+            badInput("the effect file " + options.effect + " does not compile (the error is above)");
+        throw;
+    }
     for (const ParameterValue& set : resolveSettings(session.info(), options.settings))
         if (!session.instance().setParameter(set.index, set.value))
             renderFailure("the plugin refused the value of " + session.info().parameters[set.index].shownName());

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 namespace orvo::render {
 
@@ -92,13 +93,16 @@ double parseRate(const std::string& text) {
 
 class VideoSource : public FrameSource {
 public:
-    VideoSource(const std::string& path, int maxFrames) : path_(path) {
+    // inputFormat: ffmpeg's options in front of the input ({"-f", "v4l2"} for a camera).
+    VideoSource(const std::string& path, int maxFrames, const std::vector<std::string>& inputFormat = {})
+        : path_(path) {
         std::string output, error;
-        if (!runForOutput({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
-                           "stream=width,height,avg_frame_rate,r_frame_rate", "-of", "default=noprint_wrappers=1",
-                           path},
-                          &output, &error))
-            badInput(path + ": not a readable video (" + error + ")");
+        std::vector<std::string> probe{"ffprobe", "-v", "error"};
+        probe.insert(probe.end(), inputFormat.begin(), inputFormat.end());
+        probe.insert(probe.end(), {"-select_streams", "v:0", "-show_entries",
+                                   "stream=width,height,avg_frame_rate,r_frame_rate", "-of",
+                                   "default=noprint_wrappers=1", path});
+        if (!runForOutput(probe, &output, &error)) badInput(path + ": not a readable video (" + error + ")");
         std::istringstream lines(output);
         std::string line, averageRate, baseRate;
         while (std::getline(lines, line)) {
@@ -114,7 +118,9 @@ public:
         nativeFps_ = parseRate(averageRate);
         if (nativeFps_ == 0) nativeFps_ = parseRate(baseRate);
 
-        std::vector<std::string> args{"ffmpeg", "-v", "error", "-nostdin", "-i", path};
+        std::vector<std::string> args{"ffmpeg", "-v", "error", "-nostdin"};
+        args.insert(args.end(), inputFormat.begin(), inputFormat.end());
+        args.insert(args.end(), {"-i", path});
         if (maxFrames > 0) {
             args.insert(args.end(), {"-frames:v", std::to_string(maxFrames)});
         }
@@ -164,6 +170,8 @@ std::unique_ptr<FrameSource> openFrameSource(const std::string& input, int demoW
         return std::make_unique<SequenceSource>(pattern);
     }
     if (!fs::exists(input)) badInput("input " + input + " does not exist");
+    // A V4L2 camera: frames as the device delivers them, for as long as it runs.
+    if (input.rfind("/dev/video", 0) == 0) return std::make_unique<VideoSource>(input, maxFrames, std::vector<std::string>{"-f", "v4l2"});
     if (fs::is_directory(input)) badInput("input " + input + " is a folder; give a pattern like " + input + "/%04d.png");
     if (hasExtension(input, ".png")) return std::make_unique<StillSource>(input);
     return std::make_unique<VideoSource>(input, maxFrames);

@@ -1,5 +1,5 @@
-// Where orvo-render's frames come from: the demo clip, one PNG, a PNG sequence, or a video
-// decoded by ffmpeg. Every source hands out premultiplied RGBA8 pictures, top row first.
+// Where the tools' frames come from: the demo clip, one PNG, a PNG sequence, a video or a
+// camera decoded by ffmpeg. Every source hands out premultiplied RGBA8 pictures, top row first.
 #pragma once
 
 #include "host/image.h"
@@ -30,8 +30,9 @@ protected:
 };
 
 // Opens the input named on the command line ("" = the demo clip, rendered at demoWidth x
-// demoHeight). maxFrames (0 = no limit; skipped frames count) lets a decoder stop early. Throws ToolError (bad input)
-// naming the file when it is missing or unreadable.
+// demoHeight; /dev/videoN = a V4L2 camera through ffmpeg). maxFrames (0 = no limit; skipped
+// frames count) lets a decoder stop early. Throws ToolError (bad input) naming the file when it
+// is missing or unreadable.
 std::unique_ptr<FrameSource> openFrameSource(const std::string& input, int demoWidth, int demoHeight,
                                              int maxFrames);
 

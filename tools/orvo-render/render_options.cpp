@@ -1,69 +1,17 @@
 #include "render_options.h"
 
 #include "render_error.h"
-
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include "tool_arguments.h"
 
 namespace orvo::render {
-
-namespace {
-
-int parseCount(const std::string& option, const std::string& text, long minimum = 1) {
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || value < minimum || value > 10000000)
-        badInput(option + " wants a whole number of at least " + std::to_string(minimum) + ", not \"" + text + "\"");
-    return static_cast<int>(value);
-}
-
-double parsePositive(const std::string& option, const std::string& text, double maximum) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value) || value <= 0 || value > maximum)
-        badInput(option + " wants a number above 0 and at most " + std::to_string(static_cast<int>(maximum)) +
-                 ", not \"" + text + "\"");
-    return value;
-}
-
-void parseSize(const std::string& text, Options* options) {
-    const size_t x = text.find_first_of("xX");
-    auto side = [&](const std::string& part) {
-        char* end = nullptr;
-        const long value = std::strtol(part.c_str(), &end, 10);
-        if (part.empty() || *end != '\0' || value < 16 || value > 8192)
-            badInput("--size wants WIDTHxHEIGHT, each 16 to 8192 (like 640x360), not \"" + text + "\"");
-        return static_cast<int>(value);
-    };
-    if (x == std::string::npos) badInput("--size wants WIDTHxHEIGHT (like 640x360), not \"" + text + "\"");
-    options->width = side(text.substr(0, x));
-    options->height = side(text.substr(x + 1));
-}
-
-}  // namespace
 
 Options parseOptions(int argc, char** argv) {
     Options options;
     bool haveInput = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            const size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                inlineValue = true;
-            }
-        }
-        auto takeValue = [&]() -> std::string {
-            if (inlineValue) return value;
-            if (i + 1 >= argc) badInput(arg + " needs a value (see --help)");
-            return argv[++i];
-        };
+    ArgumentReader args(argc, argv);
+    while (args.next()) {
+        const std::string& arg = args.arg();
+        auto takeValue = [&] { return args.value(); };
         if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--version") {
@@ -75,7 +23,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--start") {
             options.start = parseCount(arg, takeValue(), 0);
         } else if (arg == "--size") {
-            parseSize(takeValue(), &options);
+            parseSize(takeValue(), &options.width, &options.height);
         } else if (arg == "--fps") {
             options.fps = parsePositive(arg, takeValue(), 1000);
         } else if (arg == "--bpm") {
@@ -85,11 +33,7 @@ Options parseOptions(int argc, char** argv) {
             if (options.codec != "h264" && options.codec != "prores" && options.codec != "png")
                 badInput("--codec wants h264, prores or png, not \"" + options.codec + "\"");
         } else if (arg == "--set") {
-            const std::string setting = takeValue();
-            const size_t eq = setting.find('=');
-            if (eq == std::string::npos || eq == 0)
-                badInput("--set wants NAME=VALUE (like --set Bands=8), not \"" + setting + "\"");
-            options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+            options.settings.push_back(parseSetting(takeValue()));
         } else if (arg == "--contact-sheet") {
             options.contactSheet = takeValue();
         } else if (arg == "--save-input") {
@@ -98,15 +42,13 @@ Options parseOptions(int argc, char** argv) {
             options.listParams = true;
         } else if (arg == "--plugin") {
             options.plugin = takeValue();
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            badInput("unknown option " + arg + " (see --help)");
-        } else if (!haveInput) {
-            options.input = arg;
-            haveInput = true;
+        } else if (arg == "--effect") {
+            options.effect = parseEffectFile(takeValue());
         } else {
-            badInput("more than one input given: \"" + options.input + "\" and \"" + arg + "\"");
+            takeInput(args, &options.input, &haveInput);
         }
     }
+    checkModuleChoice(options.plugin, options.effect);
     if (!options.help && !options.version && !options.listParams && options.output.empty())
         badInput("no output given: add -o OUTPUT (like -o out/f_%04d.png or -o clip.mp4)");
     return options;
@@ -155,6 +97,9 @@ Options:
                            the value after any --set) and exit
   --plugin PATH            the plugin module (default: OrvoGold.so beside this program, else
                            in ../lib/orvo-gold/ from its folder, else the one built with it)
+  --effect FILE.glsl       render an effect of the family written as one GLSL file (a main()
+                           that reads i_uv and writes fragColor, with the common library),
+                           through the whole frame pipeline, instead of the Gold look
   -h, --help               this text
   --version                the version of this program and the module it would load
 
@@ -169,6 +114,8 @@ Examples:
       a PNG sequence to a PNG sequence, with a contact sheet
   orvo-render --list-params
       the parameters, their ranges and options
+  orvo-render --effect examples/mask_outline.glsl -o outline.mp4 --frames 60
+      an effect written as a GLSL file, through the whole frame pipeline
 
 Exit codes: 0 done; 2 bad usage, parameter or input; 1 render failure. Nothing is left at
 OUTPUT when a render fails.

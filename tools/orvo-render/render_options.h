@@ -22,6 +22,7 @@ struct Options {
     std::string saveInput;  // PNG pattern for the input frames as handed to the plugin; empty: none
     bool listParams = false;
     std::string plugin;  // empty: the installed module, else the one built with the tool
+    std::string effect;  // an effect's GLSL file, run by the effect-file module
     bool help = false;
     bool version = false;
 };

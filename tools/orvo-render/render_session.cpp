@@ -1,6 +1,7 @@
 #include "render_session.h"
 
 #include "render_error.h"
+#include "tool_modules.h"
 
 #include <GL/glew.h>
 
@@ -9,20 +10,12 @@
 
 namespace orvo::render {
 
-namespace {
-
-void FFGL_CALL logToStderr(const char* message) {
-    if (message) std::fprintf(stderr, "orvo-render: plugin says: %s\n", message);
-}
-
-}  // namespace
-
 RenderSession::~RenderSession() { close(); }
 
 void RenderSession::open(const std::string& pluginPath, int width, int height) {
     if (!context_.create()) renderFailure("no headless OpenGL 4.1 context: " + context_.error());
     if (!module_.load(pluginPath)) badInput("cannot load the plugin " + module_.error());
-    if (module_.setLogCallback()) module_.setLogCallback()(logToStderr);
+    installPluginLog(module_, "orvo-render");
     host_ = host::PluginHost(module_.plugMain());
     if (!host_.initialise()) renderFailure(pluginPath + ": the plugin refused to initialise");
     initialised_ = true;

@@ -20,7 +20,14 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
         motionWarm = 2;
     }
 
-    if (!physics.reallocate(uw, uh, GL_RGBA16F) || !physicsVel.reallocate(uw, uh, GL_RGBA16F)) return false;
+    physicsOutputs[0].Release();
+    physicsOutputs[1].Release();
+    flowTerms.Release();
+    if (!physics.reallocate(uw, uh, GL_RGBA16F) || !physicsVel.reallocate(uw, uh, GL_RGBA16F) ||
+        !flowTerms.Allocate(uw, uh, flowTermsFormat))
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (!physicsOutputs[i].Attach({&physicsVel.targets[i], &physics.targets[i]})) return false;
     if (genericInertia) {
         inertia.Release();
         if (!inertia.Allocate(uw, uh, GL_RGBA16F)) return false;
@@ -43,6 +50,9 @@ void FieldTargets::release() {
     physics.release();
     physicsVel.release();
     inertia.Release();
+    physicsOutputs[0].Release();
+    physicsOutputs[1].Release();
+    flowTerms.Release();
     width = height = 0;
 }
 

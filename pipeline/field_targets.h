@@ -2,9 +2,15 @@
 // height changes, with the indices and warm-up counters of the histories they hold.
 #pragma once
 
+#include "pipeline/multi_target_framebuffer.h"
 #include "pipeline/render_target.h"
 
 namespace orvo {
+
+// Format of the flow terms. Measured on the physics tests' fields against sampling the field at
+// every window point: with half floats the velocity strays up to 3.6 times 1e-3 of its length,
+// with single floats within 0.97 times, which is the rounding of the two ways.
+constexpr GLenum kFlowTermsFormat = GL_RGBA32F;
 
 struct FieldTargets {
     RenderTarget mask;          // mask field before stabilising
@@ -14,6 +20,11 @@ struct FieldTargets {
     PingPongPair physics;       // rg body velocity, ba spring displacement (physField)
     PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
     RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
+    RenderTarget flowTerms;     // per texel: x and y central differences of the flow signal, its change
+    // Both physics outputs of one index at once: physicsVel.targets[i] at location 0,
+    // physics.targets[i] at location 1.
+    MultiTargetFramebuffer physicsOutputs[2];
+    GLenum flowTermsFormat = kFlowTermsFormat;  // tests measure other formats
 
     int width = 0;              // size recorded once every target of an allocation succeeded
     int height = 0;

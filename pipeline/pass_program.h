@@ -41,10 +41,11 @@ struct PassSampler {
     GLuint texture;
 };
 
-// Draws one pass into destination (a render target) with program. setUniforms runs with the
-// program current, after the samplers are bound.
-template <typename SetUniforms>
-void drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+// Draws one pass into destination with program: a render target, or a multi-target framebuffer
+// for a pass with several colour outputs (anything with a framebuffer, a width and a height).
+// setUniforms runs with the program current, after the samplers are bound.
+template <typename Destination, typename SetUniforms>
+void drawPass(const Destination& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
               const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms);
 
 // The same protocol into whatever framebuffer is bound, with the viewport given.
@@ -90,8 +91,8 @@ void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initial
     glUseProgram(0);
 }
 
-template <typename SetUniforms>
-void drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+template <typename Destination, typename SetUniforms>
+void drawPass(const Destination& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
               const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms) {
     GLint previousDraw = 0, previousRead = 0;
     detail::currentFramebuffers(&previousDraw, &previousRead);

@@ -32,6 +32,9 @@ int runScaleCase(const Options& options);
 int runFramesCase(const Options& options);
 // First and later instances on one context: instantiation and first frame.
 int runInstancesCase(const Options& options);
+// The "fields" stage of --plugin against --baseline, interleaved frame by frame; both modules
+// built by bench/stage-module.
+int runFieldsCase(const Options& options);
 // A fixed number of frames marked for callgrind (collection on only inside the frame calls),
 // one dump per look.
 int runCpuCase(const Options& options);

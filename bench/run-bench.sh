@@ -12,6 +12,8 @@ bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
 stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
 # The tree just before the per-frame CPU changes measured as "after".
 baseline=${ORVO_BENCH_BASELINE:-b2b94f3}
+# The tree just before the performer fields' flow terms and single physics pass.
+fields_baseline=${ORVO_BENCH_FIELDS_BASELINE:-506dd13}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -32,6 +34,19 @@ cmake -S "$bench_dir/baseline-src" -B "$bench_dir/baseline" -DCMAKE_BUILD_TYPE=R
 cmake --build "$bench_dir/baseline" -j"$jobs" --target OrvoGold
 before_module=$root/$bench_dir/baseline/OrvoGold.so
 after_module=$root/$bench_dir/OrvoGold.so
+
+# Stage-timing modules (bench/stage-module) of this tree and of the fields baseline, so the
+# "fields" stage of both is read side by side in one process.
+rm -rf "$bench_dir/fields-baseline-src"
+mkdir -p "$bench_dir/fields-baseline-src"
+git archive "$fields_baseline" | tar -x -C "$bench_dir/fields-baseline-src"
+for side in after before; do
+  tree=$root
+  [ "$side" = before ] && tree=$root/$bench_dir/fields-baseline-src
+  cmake -S bench/stage-module -B "$bench_dir/stage-module-$side" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVO_SOURCE_TREE="$tree" >/dev/null
+  cmake --build "$bench_dir/stage-module-$side" -j"$jobs" --target OrvoGoldStages
+done
 
 bench=$root/$bench_dir/bench/orvo-bench
 stages=$root/$stages_dir/bench/orvo-bench-stages
@@ -54,6 +69,9 @@ echo "bench: stages, default look"
 "$stages" stages --looks default --repeats 7 --warmup 2 --keys "$keys" > "$out/stages-default.md"
 echo "bench: stages, debris look"
 "$stages" stages --looks debris --repeats 5 --warmup 1 --keys "$keys" > "$out/stages-debris.md"
+echo "bench: the fields stage, before and after"
+"$bench" fields --looks default --repeats 7 --warmup 2 --plugin "$root/$bench_dir/stage-module-after/OrvoGoldStages.so" \
+  --baseline "$root/$bench_dir/stage-module-before/OrvoGoldStages.so" --keys "$keys" > "$out/fields.md"
 echo "bench: Auto render scale above 3840x2160"
 "$stages" scale --repeats 1 --warmup 1 --keys "$keys" > "$out/scale.md"
 echo "bench: memory"
@@ -81,5 +99,6 @@ finished=$(date +%s)
 load_after=$(uptime | sed 's/.*load average: //')
 export ORVO_BENCH_RENDERER="$renderer" ORVO_BENCH_LOAD_BEFORE="$load_before" ORVO_BENCH_LOAD_AFTER="$load_after"
 export ORVO_BENCH_MINUTES=$(( (finished - started + 59) / 60 )) ORVO_BENCH_BASELINE_COMMIT=$(git rev-parse --short "$baseline")
+export ORVO_BENCH_FIELDS_BASELINE_COMMIT=$(git rev-parse --short "$fields_baseline")
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"

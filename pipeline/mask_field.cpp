@@ -42,23 +42,26 @@ void main()
 )glsl";
 
 // Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
-// other axis. r and a pass through. The large kernel takes every third texel.
+// other axis. r and a pass through. The large kernel takes every third texel. Every tap sits on a
+// texel centre, where a fetch reads what a linear sample would; taps past the edge take the edge
+// texel, as the clamping sampler does.
 const char* const kBlurFragment = R"glsl(#version 410 core
-in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
-uniform vec2 dir;
 uniform float passIndex;
 
 void main()
 {
-    vec4 c = texture(src, uv);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(src, 0) - 1;
     bool horizontal = passIndex < 0.5;
+    ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
+    vec4 c = texelFetch(src, p, 0);
     float smallSum = 0.0;
     float smallWeight = 0.0;
     for (int i = -4; i <= 4; i++) {
         float w = exp(-float(i * i) / 8.0);
-        vec4 s = texture(src, uv + dir * float(i));
+        vec4 s = texelFetch(src, clamp(p + axis * i, ivec2(0), last), 0);
         smallSum += w * (horizontal ? s.r : s.g);
         smallWeight += w;
     }
@@ -66,7 +69,7 @@ void main()
     float largeWeight = 0.0;
     for (int i = -7; i <= 7; i++) {
         float w = exp(-float(i * i) / 32.0);
-        vec4 s = texture(src, uv + dir * float(i) * 3.0);
+        vec4 s = texelFetch(src, clamp(p + axis * (i * 3), ivec2(0), last), 0);
         largeSum += w * (horizontal ? s.r : s.b);
         largeWeight += w;
     }
@@ -96,14 +99,10 @@ void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
 }
 
 void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
-        p.set("dir", kFieldTexelX, 0.0f);
-        p.set("passIndex", 0.0f);
-    });
-    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
-        p.set("dir", 0.0f, ctx.fieldTexel[1]);
-        p.set("passIndex", 1.0f);
-    });
+    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad,
+             [&](PassProgram& p) { p.set("passIndex", 0.0f); });
+    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad,
+             [&](PassProgram& p) { p.set("passIndex", 1.0f); });
 }
 
 }  // namespace orvo

@@ -7,7 +7,8 @@ namespace orvo {
 namespace {
 
 // Luma of the premultiplied input as it comes. The old history is half replaced by the mean of
-// its four neighbours before it fades, so trails blur out instead of sticking.
+// its four neighbours before it fades, so trails blur out instead of sticking. The previous field
+// is read at texel centres, by fetches (the edge texel past the edge, as the sampler clamps).
 const char* const kMotionFragment = R"glsl(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
@@ -31,13 +32,15 @@ void main()
     vec2 o = fieldTexel * 0.25;
     float lc = 0.25 * (lumaAt(uv + vec2(-o.x, -o.y)) + lumaAt(uv + vec2(o.x, -o.y)) +
                        lumaAt(uv + vec2(-o.x, o.y)) + lumaAt(uv + vec2(o.x, o.y)));
-    vec4 p = texture(prevTex, uv);
+    ivec2 t = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(prevTex, 0) - 1;
+    vec4 p = texelFetch(prevTex, t, 0);
     float thr = mix(0.14, 0.012, sens);
     float raw = smoothstep(thr, thr * 2.5 + 0.02, abs(lc - p.b)) * warm;
-    float nb = 0.25 * (texture(prevTex, uv + vec2(fieldTexel.x, 0.0)).r +
-                       texture(prevTex, uv - vec2(fieldTexel.x, 0.0)).r +
-                       texture(prevTex, uv + vec2(0.0, fieldTexel.y)).r +
-                       texture(prevTex, uv - vec2(0.0, fieldTexel.y)).r);
+    float nb = 0.25 * (texelFetch(prevTex, min(t + ivec2(1, 0), last), 0).r +
+                       texelFetch(prevTex, max(t - ivec2(1, 0), ivec2(0)), 0).r +
+                       texelFetch(prevTex, min(t + ivec2(0, 1), last), 0).r +
+                       texelFetch(prevTex, max(t - ivec2(0, 1), ivec2(0)), 0).r);
     float hist = max(raw, mix(p.r, nb, 0.5) * decay);
     fragColor = vec4(hist, raw, lc, 1.0);
 }

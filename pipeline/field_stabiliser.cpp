@@ -7,8 +7,8 @@ namespace orvo {
 namespace {
 
 // Per channel: a change of 0.35 or more passes at once, small changes blend with weight amin.
-// Source and destination texels coincide, so each is fetched rather than filtered.
 const char* const kFieldStabiliserFragment = R"glsl(#version 410 core
+in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D curTex;
 uniform sampler2D prevTex;
@@ -17,9 +17,8 @@ uniform float warm;
 
 void main()
 {
-    ivec2 t = ivec2(gl_FragCoord.xy);
-    vec4 c = texelFetch(curTex, t, 0);
-    vec4 p = texelFetch(prevTex, t, 0);
+    vec4 c = texture(curTex, uv);
+    vec4 p = texture(prevTex, uv);
     vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
     fragColor = warm > 0.5 ? mix(p, c, a) : c;
 }

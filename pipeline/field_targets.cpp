@@ -6,6 +6,8 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
     if (w == width && h == height && mask.allocated() && blurTemp.allocated()) return true;
 
     const unsigned uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
+    maskAndMotionOutputs[0].Release();
+    maskAndMotionOutputs[1].Release();
     mask.Release();
     blurTemp.Release();
     if (!mask.Allocate(uw, uh, GL_RGBA16F) || !blurTemp.Allocate(uw, uh, GL_RGBA16F) ||
@@ -18,6 +20,8 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
         clearTarget(motion.targets[0]);
         clearTarget(motion.targets[1]);
         motionWarm = 2;
+        for (int i = 0; i < 2; ++i)
+            if (!maskAndMotionOutputs[i].Attach({&mask, &motion.targets[i]})) return false;
     }
 
     physicsOutputs[0].Release();
@@ -43,6 +47,8 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
 }
 
 void FieldTargets::release() {
+    maskAndMotionOutputs[0].Release();
+    maskAndMotionOutputs[1].Release();
     mask.Release();
     blurTemp.Release();
     field.release();

@@ -1,14 +1,15 @@
 #include "pipeline/mask_field.h"
 
+#include <string>
+
 namespace orvo {
 
 namespace {
 
 // Four samples inside the texel; straight colour is black where alpha vanishes, so a
-// transparent pixel never passes the luma key however bright its colour values are.
-const char* const kMaskFragment = R"glsl(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
+// transparent pixel never passes the luma key however bright its colour values are. lc sums the
+// luma of the samples as they come (premultiplied), for the motion history.
+const char* const kMaskInputChunk = R"glsl(
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -17,12 +18,13 @@ uniform float lumaKey;
 
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 
-void main()
+void sampleInput(vec2 uv, out float m, out float l, out float lc)
 {
     vec2 o = fieldTexel * 0.25;
     int mode = int(maskMode + 0.5);
-    float m = 0.0;
-    float l = 0.0;
+    m = 0.0;
+    l = 0.0;
+    lc = 0.0;
     for (int k = 0; k < 4; k++) {
         vec2 p = uv + vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
         vec4 c = texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV);
@@ -36,10 +38,25 @@ void main()
         }
         m += mm;
         l += y * c.a;
+        lc += dot(c.rgb, kLuma);
     }
+}
+)glsl";
+
+const char* const kMaskMain = R"glsl(
+void main()
+{
+    float m, l, lc;
+    sampleInput(uv, m, l, lc);
     fragColor = vec4(m * 0.25, 0.0, 0.0, l * 0.25);
 }
 )glsl";
+
+const std::string& maskFragment() {
+    static const std::string text = std::string("#version 410 core\nin vec2 uv;\nout vec4 fragColor;\n") +
+                                    kMaskInputChunk + kMaskMain;
+    return text;
+}
 
 // Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
 // other axis. r and a pass through. The large kernel takes every third texel. Every tap sits on a
@@ -81,7 +98,9 @@ void main()
 
 float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
 
-bool MaskField::compile() { return mask_.compile(kMaskFragment) && blur_.compile(kBlurFragment); }
+const char* maskInputChunk() { return kMaskInputChunk; }
+
+bool MaskField::compile() { return mask_.compile(maskFragment().c_str()) && blur_.compile(kBlurFragment); }
 
 void MaskField::release() {
     mask_.release();

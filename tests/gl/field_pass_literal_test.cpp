@@ -1,9 +1,8 @@
-// The field passes that read their sources at texel centres by fetches, each against its
-// literal program (linear samples at the same centres, clamped at the edge) on noisy fixtures.
-// On this renderer a linear sample at a texel centre still takes up to about 1/512 of its
-// neighbours (subtexel rounding), so on noise the two differ by up to about 2e-3; a tap on the
-// wrong texel would differ by tenths.
-#include "pipeline/field_stabiliser.h"
+// The blurs and the motion pass, which read their field sources at texel centres by fetches, and
+// the mask pass drawn with the motion pass, each against its literal program (linear samples at
+// the same centres, clamped at the edge) on noisy fixtures. On this renderer a linear sample at
+// a texel centre still takes up to about 1/512 of its neighbours (subtexel rounding), so on
+// noise the two differ by up to about 1e-3; a tap on the wrong texel would differ by tenths.
 #include "pipeline/history_factors.h"
 #include "pipeline/mask_field.h"
 #include "pipeline/motion_pass.h"
@@ -19,6 +18,41 @@ using namespace orvo;
 using test::Picture;
 
 namespace {
+
+const char* const kLiteralMask = R"glsl(#version 410 core
+in vec2 uv;
+out vec4 fragColor;
+uniform sampler2D inputTexture;
+uniform vec2 maxUV;
+uniform vec2 fieldTexel;
+uniform float maskMode;
+uniform float lumaKey;
+
+const vec3 kLuma = vec3(0.299, 0.587, 0.114);
+
+void main()
+{
+    vec2 o = fieldTexel * 0.25;
+    int mode = int(maskMode + 0.5);
+    float m = 0.0;
+    float l = 0.0;
+    for (int k = 0; k < 4; k++) {
+        vec2 p = uv + vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
+        vec4 c = texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV);
+        vec3 s = c.a > 1e-4 ? c.rgb / c.a : vec3(0.0);
+        float y = dot(s, kLuma);
+        float mm = 1.0;
+        if (mode == 0) {
+            mm = c.a;
+        } else if (mode == 1) {
+            mm = smoothstep(lumaKey - 0.04, lumaKey + 0.04, y) * (c.a >= 1e-4 ? 1.0 : 0.0);
+        }
+        m += mm;
+        l += y * c.a;
+    }
+    fragColor = vec4(m * 0.25, 0.0, 0.0, l * 0.25);
+}
+)glsl";
 
 const char* const kLiteralBlur = R"glsl(#version 410 core
 in vec2 uv;
@@ -51,22 +85,6 @@ void main()
 }
 )glsl";
 
-const char* const kLiteralFieldStabiliser = R"glsl(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
-uniform sampler2D curTex;
-uniform sampler2D prevTex;
-uniform float amin;
-uniform float warm;
-
-void main()
-{
-    vec4 c = texture(curTex, uv);
-    vec4 p = texture(prevTex, uv);
-    vec4 a = clamp(amin + smoothstep(0.06, 0.35, abs(c - p)), 0.0, 1.0);
-    fragColor = warm > 0.5 ? mix(p, c, a) : c;
-}
-)glsl";
 
 const char* const kLiteralMotion = R"glsl(#version 410 core
 in vec2 uv;
@@ -142,11 +160,10 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
     Benches b;
     ASSERT_TRUE(b.ready());
     MaskField mask;
-    FieldStabiliser stabiliser;
     MotionPass motion;
-    PassProgram literalBlur, literalStabiliser, literalMotion;
-    ASSERT_TRUE(mask.compile() && stabiliser.compile() && motion.compile());
-    ASSERT_TRUE(literalBlur.compile(kLiteralBlur) && literalStabiliser.compile(kLiteralFieldStabiliser) &&
+    PassProgram literalMask, literalBlur, literalMotion;
+    ASSERT_TRUE(mask.compile() && motion.compile());
+    ASSERT_TRUE(literalMask.compile(kLiteralMask) && literalBlur.compile(kLiteralBlur) &&
                 literalMotion.compile(kLiteralMotion));
     FieldTargets& lf = b.literal.fields;
     const FrameContext& lc = b.literal.ctx;
@@ -165,22 +182,8 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
     const float blur = largestDifference(test::readBack(b.fast.fields.mask), test::readBack(lf.mask));
     EXPECT_LE(blur, kAllowed) << "blurs";
 
-    // The field stabiliser past its warm-up, blending two noisy fields.
-    b.upload([](FieldTargets& f) -> RenderTarget& { return f.field.latest(); }, noise(kFieldWidth, kHeight, 2));
-    b.fast.fields.fieldWarm = lf.fieldWarm = 0;
-    stabiliser.draw(b.fast.ctx, b.fast.fields);
-    const float amin = fieldAmin(lc.params.edgeSmooth, edgeKeep(lc.params.edgeSmooth, lc.previousDt));
-    drawPass(lf.field.other(), literalStabiliser,
-             {{"curTex", 0, lf.mask.texture}, {"prevTex", 1, lf.field.latest().texture}}, *lc.quad,
-             [&](PassProgram& p) {
-                 p.set("amin", amin);
-                 p.set("warm", 1.0f);
-             });
-    lf.field.flip();
-    const float stabilised = largestDifference(test::readBack(b.fast.fields.field.latest()), test::readBack(lf.field.latest()));
-    EXPECT_LE(stabilised, kAllowed) << "field stabiliser";
-
-    // The motion pass past its warm-up, over a noisy previous field and input.
+    // The motion pass past its warm-up, over a noisy previous field and input; it draws the mask
+    // pass as well, from the same samples.
     const GLuint input = test::makeTextureRGBA32F(64, 36, noise(64, 36, 3));
     b.fast.ctx.input = b.literal.ctx.input = input;
     b.upload([](FieldTargets& f) -> RenderTarget& { return f.motion.latest(); }, noise(kFieldWidth, kHeight, 4));
@@ -195,16 +198,22 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
                  p.set("warm", 1.0f);
              });
     lf.motion.flip();
+    drawPass(lf.mask, literalMask, {{"inputTexture", 0, input}}, *lc.quad, [&](PassProgram& p) {
+        p.set("maxUV", lc.maxUV[0], lc.maxUV[1]);
+        p.set("fieldTexel", lc.fieldTexel[0], lc.fieldTexel[1]);
+        p.set("maskMode", maskMode(lc.params));
+        p.set("lumaKey", lc.params.lumaKey);
+    });
+    const float masked = largestDifference(test::readBack(b.fast.fields.mask), test::readBack(lf.mask));
+    EXPECT_EQ(masked, 0.0f) << "mask drawn with the motion pass";
     const float moved = largestDifference(test::readBack(b.fast.fields.motion.latest()), test::readBack(lf.motion.latest()));
     EXPECT_LE(moved, kAllowed) << "motion";
 
     RecordProperty("blur_largest_difference", std::to_string(blur));
-    RecordProperty("stabiliser_largest_difference", std::to_string(stabilised));
     RecordProperty("motion_largest_difference", std::to_string(moved));
     glDeleteTextures(1, &input);
-    for (PassProgram* p : {&literalBlur, &literalStabiliser, &literalMotion}) p->release();
+    for (PassProgram* p : {&literalMask, &literalBlur, &literalMotion}) p->release();
     mask.release();
-    stabiliser.release();
     motion.release();
     EXPECT_EQ(test::drainGLErrors(), "");
 }

@@ -201,13 +201,25 @@ EOF
 cat "$out/fields.md"
 cat <<EOF
 
-What changed: the physics pass writes the physics-velocity and the physics field together (two
-colour outputs into one framebuffer), so the window is computed once instead of twice; and a
-pass before it stores, per field texel, the two central differences of the flow signal and its
-change since the last frame (\`GL_RGBA32F\`), so each of the 25 window points takes one linear
-sample instead of six. Half floats were measured too: on the physics tests' fields they move the
-body velocity by up to 3.6 times the allowed 1e-3 of its length, single floats by at most 0.97
-times (\`tests/gl/body_physics_test.cpp\` compares every frame with the literal two-pass program).
+What changed:
+
+- The physics pass writes the physics-velocity and the physics field together (two colour
+  outputs into one framebuffer), so the window is computed once instead of twice.
+- A pass before it stores, per field texel, the two central differences of the flow signal
+  (one texel either side, edge texels clamped) and its change since the last frame, in
+  \`GL_RGBA32F\`; each of the 25 window points takes one linear sample of these instead of six
+  samples (within half a texel of the field's edge a factor reproduces the clamped difference).
+  Half floats were measured too: on the physics tests' fields they move the body velocity by up
+  to 3.6 times the allowed 1e-3 of its length; single floats by at most 0.97 times
+  (\`tests/gl/body_physics_test.cpp\` runs every frame through the literal two-pass program from
+  the same state and compares).
+- The mask and motion passes are one pass with two colour outputs: they read the input at the
+  same four points per texel, so the input is sampled half as often.
+- The blurs and the motion pass read their field sources at texel centres with fetches instead
+  of linear samples (\`tests/gl/field_pass_literal_test.cpp\` compares them with their literal
+  programs). The field stabiliser keeps its linear samples: fetched, its result differs from
+  the linear sample at a centre by this renderer's subtexel rounding, which moved one pixel of
+  the Gold golden image by a step.
 EOF
 cat <<EOF
 
@@ -241,6 +253,6 @@ it found it), so those binds stay; the changes remove the driver round trips aro
 - A second instance on the same context is created in $(fmt 3 instances.create_ratio)× the time of the first ($(fmt 1 instances.later.instantiate) ms against $(fmt 0 instances.first.instantiate) ms), $(below 0.1 instances.create_ratio) the tenth it should keep; the first instance's cold shader compile costs about $(fmt 0 instances.first.compile) ms (instantiation plus first frame less a steady frame).
 - On the CPU the plugin's own code runs $(fmt 0 cpu.after.default.plugin_ir) instructions per frame plus $(fmt 0 cpu.after.default.runtime_ir) in the C/C++ library (before: $(fmt 0 cpu.before.default.plugin_ir) and $(fmt 0 cpu.before.default.runtime_ir)), and makes $(fmt 0 cpu.after.default.gl_calls) GL calls (before: $(fmt 0 cpu.before.default.gl_calls)); with debris $(fmt 0 cpu.after.debris.gl_calls) (before: $(fmt 0 cpu.before.debris.gl_calls)). That is small against the driver's own work for those calls ($(fmt 0 cpu.after.default.driver_ir) instructions on the calling thread): on this renderer the frame is bound by the shaders, and the after ÷ before times of section 2 stay within the noise.
 - The debris composite is the one stage that weighs: with debris a 1920x1080 frame spends $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of its time there, $(ratio 1 stages.debris.1920x1080.debris stages.debris.1920x1080.main)× the main pass, because it shades each of the 96 pieces in every output pixel.
-- The performer fields cost $(fmt 2 fields.default.640x360.ratio)×, $(fmt 2 fields.default.1280x720.ratio)× and $(fmt 2 fields.default.1920x1080.ratio)× the build before the flow terms at 640x360, 1280x720 and 1920x1080 ($(fmt 0 fields.default.1920x1080.after) ms against $(fmt 0 fields.default.1920x1080.before) ms at 1920x1080).
+- The performer fields ("fields" stage) cost $(fmt 2 fields.default.640x360.ratio)×, $(fmt 2 fields.default.1280x720.ratio)× and $(fmt 2 fields.default.1920x1080.ratio)× the build before the flow terms at 640x360, 1280x720 and 1920x1080 ($(fmt 0 fields.default.1920x1080.after) ms against $(fmt 0 fields.default.1920x1080.before) ms at 1920x1080).
 - At 1920x1080 the instance holds $(fmt 1 memory.default.textures_mib) MiB of textures ($(fmt 1 memory.debris.textures_mib) MiB with debris); the benchmark process peaked at $(fmt 0 memory.peak_rss_mib) MiB resident.
 EOF

@@ -10,10 +10,13 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
 stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
+# Either may be given relative to the checkout or absolute.
+[[ $bench_dir = /* ]] || bench_dir=$bench_dir
+[[ $stages_dir = /* ]] || stages_dir=$stages_dir
 # The tree just before the per-frame CPU changes measured as "after".
-baseline=${ORVO_BENCH_BASELINE:-b2b94f3}
+baseline=${ORVO_BENCH_BASELINE:-b2b94f3986985500d6980ea923ab5b6e1a52cfff}
 # The tree just before the performer fields' flow terms and single physics pass.
-fields_baseline=${ORVO_BENCH_FIELDS_BASELINE:-506dd13}
+fields_baseline=${ORVO_BENCH_FIELDS_BASELINE:-506dd13a12cfa5fcec83fb87a9bb0cf778ec930a}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -32,31 +35,33 @@ git archive "$baseline" | tar -x -C "$bench_dir/baseline-src"
 cmake -S "$bench_dir/baseline-src" -B "$bench_dir/baseline" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$bench_dir/baseline" -j"$jobs" --target OrvoGold
-before_module=$root/$bench_dir/baseline/OrvoGold.so
-after_module=$root/$bench_dir/OrvoGold.so
+before_module=$bench_dir/baseline/OrvoGold.so
+after_module=$bench_dir/OrvoGold.so
 
 # Stage-timing modules (bench/stage-module) of this tree and of the fields baseline, so the
 # "fields" stage of both is read side by side in one process.
-rm -rf "$bench_dir/fields-baseline-src"
-mkdir -p "$bench_dir/fields-baseline-src"
-git archive "$fields_baseline" | tar -x -C "$bench_dir/fields-baseline-src"
+fields_src=$bench_dir/fields-baseline-src
+[[ $fields_src = /* ]] || fields_src=$root/$fields_src
+rm -rf "$fields_src"
+mkdir -p "$fields_src"
+git archive "$fields_baseline" | tar -x -C "$fields_src"
 for side in after before; do
   tree=$root
-  [ "$side" = before ] && tree=$root/$bench_dir/fields-baseline-src
+  [ "$side" = before ] && tree=$fields_src
   cmake -S bench/stage-module -B "$bench_dir/stage-module-$side" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVO_SOURCE_TREE="$tree" >/dev/null
   cmake --build "$bench_dir/stage-module-$side" -j"$jobs" --target OrvoGoldStages
 done
 
-bench=$root/$bench_dir/bench/orvo-bench
-stages=$root/$stages_dir/bench/orvo-bench-stages
+bench=$bench_dir/bench/orvo-bench
+stages=$stages_dir/bench/orvo-bench-stages
 rm -rf "$out"
 mkdir -p "$out"
-keys=$root/$out/keys.txt
+keys=$out/keys.txt
 
 # As the tests run: OpenGL held to 4.1, compiled shaders cached in the build, no diagnostics.
 export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410
-export MESA_SHADER_CACHE_DIR=$root/$bench_dir/bench-shader-cache
+export MESA_SHADER_CACHE_DIR=$bench_dir/bench-shader-cache
 unset FX_PASS_TIMES FX_PERF
 load_before=$(uptime | sed 's/.*load average: //')
 started=$(date +%s)
@@ -70,8 +75,8 @@ echo "bench: stages, default look"
 echo "bench: stages, debris look"
 "$stages" stages --looks debris --repeats 5 --warmup 1 --keys "$keys" > "$out/stages-debris.md"
 echo "bench: the fields stage, before and after"
-"$bench" fields --looks default --repeats 7 --warmup 2 --plugin "$root/$bench_dir/stage-module-after/OrvoGoldStages.so" \
-  --baseline "$root/$bench_dir/stage-module-before/OrvoGoldStages.so" --keys "$keys" > "$out/fields.md"
+"$bench" fields --looks default --repeats 7 --warmup 2 --plugin "$bench_dir/stage-module-after/OrvoGoldStages.so" \
+  --baseline "$bench_dir/stage-module-before/OrvoGoldStages.so" --keys "$keys" > "$out/fields.md"
 echo "bench: Auto render scale above 3840x2160"
 "$stages" scale --repeats 1 --warmup 1 --keys "$keys" > "$out/scale.md"
 echo "bench: memory"
@@ -85,12 +90,13 @@ for side in before after; do
   echo "bench: callgrind, $side"
   rm -f "$out"/callgrind.$side.*
   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --compress-strings=no --compress-pos=no \
-    --callgrind-out-file="$root/$out/callgrind.$side.%p" \
+    --callgrind-out-file="$out/callgrind.$side.%p" \
     "$bench" cpu --plugin "$module" --repeats $cpu_frames --warmup 2 > "$out/cpu-$side.log" 2>&1
-  for dump in "$out"/callgrind.$side.*.[0-9]; do
+  for dump in "$out"/callgrind.$side.*.*; do
+    case ${dump##*.} in '' | *[!0-9]*) continue ;; esac  # dumps end in their number, 1 and up
     look=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     awk -v plugin="$(basename "$module")" -v frames=$cpu_frames -v prefix="cpu.$side.$look" \
-      -v sites="$root/$out/glcalls.$side.$look.txt" -f bench/callgrind-summary.awk "$dump" >> "$keys"
+      -v sites="$out/glcalls.$side.$look.txt" -f bench/callgrind-summary.awk "$dump" >> "$keys"
   done
 done
 

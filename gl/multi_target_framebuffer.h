@@ -3,7 +3,7 @@
 // holds only the framebuffer name.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 
 #include <GL/glew.h>
 

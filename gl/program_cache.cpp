@@ -1,4 +1,4 @@
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 
 #include "platform/platform.h"
 

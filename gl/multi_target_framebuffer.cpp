@@ -1,4 +1,4 @@
-#include "pipeline/multi_target_framebuffer.h"
+#include "gl/multi_target_framebuffer.h"
 
 #include <cassert>
 #include <utility>

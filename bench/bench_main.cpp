@@ -17,7 +17,7 @@ namespace {
 const char* const kUsage =
     "usage: orvo-bench CASE [--plugin MODULE] [--baseline MODULE] [--sizes WxH,WxH...]\n"
     "                  [--repeats N] [--warmup N] [--looks default|debris|both] [--keys FILE]\n"
-    "cases: stages scale (orvo-bench-stages only), frames debris-cost instances cpu memory info\n";
+    "cases: stages scale (orvo-bench-stages only), frames debris-cost fields instances cpu memory info\n";
 
 bool parseSizes(const char* text, std::vector<Size>* sizes) {
     sizes->clear();
@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
 
     const std::map<std::string, std::function<int(const Options&)>> cases = {
         {"stages", runStagesCase}, {"scale", runScaleCase},   {"frames", runFramesCase}, {"debris-cost", runDebrisCostCase},
+        {"fields", runFieldsCase},
         {"instances", runInstancesCase}, {"cpu", runCpuCase}, {"memory", runMemoryCase},
         {"info", runInfoCase}};
     const auto it = cases.find(argv[1]);

@@ -35,6 +35,9 @@ int runInstancesCase(const Options& options);
 // A "Viscous" debris frame against the default frame per size, in the same repeats; with a
 // baseline, the baseline's pair too.
 int runDebrisCostCase(const Options& options);
+// The "fields" stage of --plugin against --baseline, interleaved frame by frame; both modules
+// built by bench/stage-module.
+int runFieldsCase(const Options& options);
 // A fixed number of frames marked for callgrind (collection on only inside the frame calls),
 // one dump per look.
 int runCpuCase(const Options& options);

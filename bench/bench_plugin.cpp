@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 
 namespace orvo::bench {
@@ -33,7 +35,13 @@ bool BenchPlugin::open(const std::string& modulePath, std::string* error) {
             return false;
         }
         host_ = host::PluginHost(module_.plugMain());
+        // Already loaded: this only finds it again, to look up the optional stage-times export.
+        if (void* library = dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+            moduleStageTimes_ = reinterpret_cast<void (*)(double*)>(dlsym(library, "orvoBenchLastStageMilliseconds"));
+            dlclose(library);
+        }
     }
+    linked_ = modulePath.empty();
     if (!host_.initialise()) {
         *error = "the plugin refused FF_INITIALISE_V2";
         return false;
@@ -42,9 +50,17 @@ bool BenchPlugin::open(const std::string& modulePath, std::string* error) {
     return host_.readInfo(&info_, error);
 }
 
+bool BenchPlugin::lastStageMilliseconds(double milliseconds[kStageCount]) const {
+    if (linked_) return bench::lastStageMilliseconds(milliseconds);
+    if (!moduleStageTimes_) return false;
+    moduleStageTimes_(milliseconds);
+    return true;
+}
+
 void BenchPlugin::close() {
     if (initialised_) host_.deinitialise();
     initialised_ = false;
+    moduleStageTimes_ = nullptr;
     module_.unload();
 }
 

@@ -3,6 +3,8 @@
 // settings given by name. Several can be open at once on one context (before and after builds).
 #pragma once
 
+#include "plugin_entry.h"
+
 #include "host/plugin_host.h"
 #include "host/plugin_module.h"
 
@@ -37,6 +39,9 @@ public:
     void close();
 
     const host::PluginHost& host() const { return host_; }
+    // Milliseconds of each stage of the last frame: from the linked-in plugin, or from a module
+    // built by bench/stage-module; false when the plugin cannot tell.
+    bool lastStageMilliseconds(double milliseconds[kStageCount]) const;
     const host::PluginInfo& info() const { return info_; }
 
     // FF_INSTANTIATE_GL at width x height (context current), then the settings.
@@ -48,6 +53,8 @@ private:
     host::PluginHost host_;
     host::PluginInfo info_;
     bool initialised_ = false;
+    bool linked_ = false;
+    void (*moduleStageTimes_)(double*) = nullptr;  // the stage module's export, when present
 };
 
 // GL_RENDERER and GL_VERSION of the current context.

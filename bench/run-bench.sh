@@ -18,6 +18,8 @@ stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
 baseline=${ORVO_BENCH_BASELINE:-b2b94f3986985500d6980ea923ab5b6e1a52cfff}
 # The tree just before the debris composite was binned per screen tile.
 debris_baseline=${ORVO_BENCH_DEBRIS_BASELINE:-506dd13a12cfa5fcec83fb87a9bb0cf778ec930a}
+# The tree just before the performer fields' flow terms and single physics pass.
+fields_baseline=${ORVO_BENCH_FIELDS_BASELINE:-506dd13a12cfa5fcec83fb87a9bb0cf778ec930a}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -44,6 +46,21 @@ before_module=$bench_dir/baseline/OrvoGold.so
 debris_before_module=$bench_dir/debris-baseline/OrvoGold.so
 after_module=$bench_dir/OrvoGold.so
 
+# Stage-timing modules (bench/stage-module) of this tree and of the fields baseline, so the
+# "fields" stage of both is read side by side in one process.
+fields_src=$bench_dir/fields-baseline-src
+[[ $fields_src = /* ]] || fields_src=$root/$fields_src
+rm -rf "$fields_src"
+mkdir -p "$fields_src"
+git archive "$fields_baseline" | tar -x -C "$fields_src"
+for side in after before; do
+  tree=$root
+  [ "$side" = before ] && tree=$fields_src
+  cmake -S bench/stage-module -B "$bench_dir/stage-module-$side" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DORVO_SOURCE_TREE="$tree" >/dev/null
+  cmake --build "$bench_dir/stage-module-$side" -j"$jobs" --target OrvoGoldStages
+done
+
 bench=$bench_dir/bench/orvo-bench
 stages=$stages_dir/bench/orvo-bench-stages
 rm -rf "$out"
@@ -67,6 +84,9 @@ echo "bench: stages, default look"
 "$stages" stages --looks default --repeats 7 --warmup 2 --keys "$keys" > "$out/stages-default.md"
 echo "bench: stages, debris look"
 "$stages" stages --looks debris --repeats 5 --warmup 1 --keys "$keys" > "$out/stages-debris.md"
+echo "bench: the fields stage, before and after"
+"$bench" fields --looks default --repeats 7 --warmup 2 --plugin "$bench_dir/stage-module-after/OrvoGoldStages.so" \
+  --baseline "$bench_dir/stage-module-before/OrvoGoldStages.so" --keys "$keys" > "$out/fields.md"
 echo "bench: Auto render scale above 3840x2160"
 "$stages" scale --repeats 1 --warmup 1 --keys "$keys" > "$out/scale.md"
 echo "bench: memory"
@@ -96,5 +116,6 @@ load_after=$(uptime | sed 's/.*load average: //')
 export ORVO_BENCH_RENDERER="$renderer" ORVO_BENCH_LOAD_BEFORE="$load_before" ORVO_BENCH_LOAD_AFTER="$load_after"
 export ORVO_BENCH_MINUTES=$(( (finished - started + 59) / 60 )) ORVO_BENCH_BASELINE_COMMIT=$(git rev-parse --short "$baseline")
 export ORVO_BENCH_DEBRIS_BASELINE_COMMIT=$(git rev-parse --short "$debris_baseline")
+export ORVO_BENCH_FIELDS_BASELINE_COMMIT=$(git rev-parse --short "$fields_baseline")
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"

@@ -204,6 +204,39 @@ EOF
 cat "$out/debris-cost.md"
 cat <<EOF
 
+## 8. The performer fields, before and after
+
+The "fields" stage of this tree against the tree before its flow terms (commit
+${ORVO_BENCH_FIELDS_BASELINE_COMMIT:-?}), both built by \`bench/stage-module\` (the plugin with the
+stage finish and one more export that hands the host its per-stage times) and loaded into one
+\`orvo-bench fields\` process, which draws the same input frame with both at each size in every
+repeat (the build that goes first alternates). The field is 480 × 270 at all three sizes.
+EOF
+cat "$out/fields.md"
+cat <<EOF
+
+What changed:
+
+- The physics pass writes the physics-velocity and the physics field together (two colour
+  outputs into one framebuffer), so the window is computed once instead of twice.
+- A pass before it stores, per field texel, the two central differences of the flow signal
+  (one texel either side, edge texels clamped) and its change since the last frame, in
+  \`GL_RGBA32F\`; each of the 25 window points takes one linear sample of these instead of six
+  samples (within half a texel of the field's edge a factor reproduces the clamped difference).
+  Half floats were measured too: on the physics tests' fields they move the body velocity by up
+  to 3.6 times the allowed 1e-3 of its length; single floats by at most 0.97 times
+  (\`tests/gl/body_physics_test.cpp\` runs every frame through the literal two-pass program from
+  the same state and compares).
+- The mask and motion passes are one pass with two colour outputs: they read the input at the
+  same four points per texel, so the input is sampled half as often.
+- The blurs and the motion pass read their field sources at texel centres with fetches instead
+  of linear samples (\`tests/gl/field_pass_literal_test.cpp\` compares them with their literal
+  programs). The field stabiliser keeps its linear samples: fetched, its result differs from
+  the linear sample at a centre by this renderer's subtexel rounding, which moved one pixel of
+  the Gold golden image by a step.
+EOF
+cat <<EOF
+
 ## Changes for speed
 
 Measured above as "before" and "after" (sections 2 and 5). Each pass keeps its drawing protocol
@@ -234,5 +267,6 @@ it found it), so those binds stay; the changes remove the driver round trips aro
 - A second instance on the same context is created in $(fmt 3 instances.create_ratio)× the time of the first ($(fmt 1 instances.later.instantiate) ms against $(fmt 0 instances.first.instantiate) ms), $(below 0.1 instances.create_ratio) the tenth it should keep; the first instance's cold shader compile costs about $(fmt 0 instances.first.compile) ms (instantiation plus first frame less a steady frame).
 - On the CPU the plugin's own code runs $(fmt 0 cpu.after.default.plugin_ir) instructions per frame plus $(fmt 0 cpu.after.default.runtime_ir) in the C/C++ library (before: $(fmt 0 cpu.before.default.plugin_ir) and $(fmt 0 cpu.before.default.runtime_ir)), and makes $(fmt 0 cpu.after.default.gl_calls) GL calls (before: $(fmt 0 cpu.before.default.gl_calls)); with debris $(fmt 0 cpu.after.debris.gl_calls) (before: $(fmt 0 cpu.before.debris.gl_calls)). That is small against the driver's own work for those calls ($(fmt 0 cpu.after.default.driver_ir) instructions on the calling thread): on this renderer the frame is bound by the shaders, and the after ÷ before times of section 2 stay within the noise.
 - A "Viscous" debris frame costs $(fmt 2 debris_cost.640x360.debris_over_default)×, $(fmt 2 debris_cost.1280x720.debris_over_default)× and $(fmt 2 debris_cost.1920x1080.debris_over_default)× the default frame at 640x360, 1280x720 and 1920x1080 (before the tile binning: $(fmt 1 debris_cost.640x360.before.debris_over_default)×, $(fmt 1 debris_cost.1280x720.before.debris_over_default)× and $(fmt 1 debris_cost.1920x1080.before.debris_over_default)×); the debris stage is $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of a 1920x1080 debris frame.
+- The performer fields ("fields" stage) cost $(fmt 2 fields.default.640x360.ratio)×, $(fmt 2 fields.default.1280x720.ratio)× and $(fmt 2 fields.default.1920x1080.ratio)× the build before the flow terms at 640x360, 1280x720 and 1920x1080 (section 8; $(fmt 0 fields.default.1920x1080.after) ms against $(fmt 0 fields.default.1920x1080.before) ms at 1920x1080).
 - At 1920x1080 the instance holds $(fmt 1 memory.default.textures_mib) MiB of textures ($(fmt 1 memory.debris.textures_mib) MiB with debris); the benchmark process peaked at $(fmt 0 memory.peak_rss_mib) MiB resident.
 EOF

@@ -47,14 +47,15 @@ struct PassSampler {
     GLuint texture;
 };
 
-// Draws one pass into destination (a render target) with program. setUniforms runs with the
-// program current, after the samplers are bound. file and line name the caller: debug builds
-// draw the pass inside a debug group named after the caller's file and check for a GL error
-// after the draw. A destination without a framebuffer is a
-// caller's bug (binding 0 would draw into the host's window): it asserts in debug builds and
-// the pass fails, drawing nothing, in release builds.
-template <typename SetUniforms>
-bool drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+// Draws one pass into destination with program: a render target, or a multi-target framebuffer
+// for a pass with several colour outputs (anything with a framebuffer, a width and a height).
+// setUniforms runs with the program current, after the samplers are bound. file and line name
+// the caller: debug builds draw the pass inside a debug group named after the caller's file and
+// check for a GL error after the draw. A destination without a framebuffer is a caller's bug
+// (binding 0 would draw into the host's window): it asserts in debug builds and the pass fails,
+// drawing nothing, in release builds.
+template <typename Destination, typename SetUniforms>
+bool drawPass(const Destination& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
               const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file = __builtin_FILE(),
               int line = __builtin_LINE());
 
@@ -128,8 +129,8 @@ void drawInstancedPassToBound(const GLint viewport[4], PassProgram& program, std
                             line);
 }
 
-template <typename SetUniforms>
-bool drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+template <typename Destination, typename SetUniforms>
+bool drawPass(const Destination& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
               const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file, int line) {
     assert(destination.framebuffer != 0 && "pass drawn into a released render target");
     if (destination.framebuffer == 0) return false;

@@ -4,40 +4,69 @@ namespace orvo {
 
 namespace {
 
-// The flow tracks sig = 0.75 x small-blur mask + 0.25 x luma. Lucas-Kanade over a 5 x 5 window
-// of points 1.5 texels apart, solved with Tikhonov regularisation; gradients are per uv unit,
-// the temporal derivative per second against the signal the velocity field stored last frame.
-// Both stages compute everything; each writes one half because a pass has one output.
+// The flow tracks sig = 0.75 x small-blur mask + 0.25 x luma. Per field texel, what the flow
+// window reads around it: the central differences of sig one texel either side (edge texels
+// clamped, as the field's sampler clamps) and sig minus the signal the velocity field stored
+// last frame. Sampled linearly, these give at any point the same differences of linearly
+// sampled sig, so a window point costs one sample.
+const char* const kFlowTermsFragment = R"glsl(#version 410 core
+out vec4 fragColor;
+uniform sampler2D fieldTex;
+uniform sampler2D previousTex;
+
+float sigAt(ivec2 p, ivec2 last)
+{
+    vec4 f = texelFetch(fieldTex, clamp(p, ivec2(0), last), 0);
+    return 0.75 * f.g + 0.25 * f.a;
+}
+
+void main()
+{
+    ivec2 last = textureSize(fieldTex, 0) - 1;
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 v = texelFetch(previousTex, p, 0);
+    fragColor = vec4(sigAt(p + ivec2(1, 0), last) - sigAt(p - ivec2(1, 0), last),
+                     sigAt(p + ivec2(0, 1), last) - sigAt(p - ivec2(0, 1), last),
+                     sigAt(p, last) - (0.75 * v.b + 0.25 * v.a), 0.0);
+}
+)glsl";
+
+// Lucas-Kanade over a 5 x 5 window of points 1.5 texels apart, solved with Tikhonov
+// regularisation; gradients are per uv unit, the temporal derivative per second. Writes the
+// spring velocity and the stored signal (location 0) and the velocity and displacement
+// (location 1) from one computation.
 const char* const kPhysicsFragment = R"glsl(#version 410 core
 in vec2 uv;
-out vec4 fragColor;
+layout(location = 0) out vec4 physVelOut;
+layout(location = 1) out vec4 physOut;
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
+uniform sampler2D flowTex;
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
 uniform float inertia;
-uniform float stage;
 
-float sig(vec2 p)
+// The flow terms at q. Within half a texel of the field's edge a difference that reaches past
+// the edge fades to zero, as the difference of two clamped samples does; linear sampling of
+// the stored differences alone would hold the edge texel's value there.
+vec3 flowAt(vec2 q, vec2 size)
 {
-    vec4 f = texture(fieldTex, p);
-    return 0.75 * f.g + 0.25 * f.a;
-}
-
-float previousSig(vec2 p)
-{
-    vec4 v = texture(physVTex, p);
-    return 0.75 * v.b + 0.25 * v.a;
+    vec3 f = texture(flowTex, q).xyz;
+    vec2 t = q * size;
+    vec2 fade = clamp(min(t + 0.5, size + 0.5 - t), 0.0, 1.0);
+    return vec3(f.xy * fade, f.z);
 }
 
 void main()
 {
     vec2 e = fieldTexel;
-    vec4 F = texture(fieldTex, uv);
-    vec4 Pp = texture(physTex, uv);
-    vec4 Vp = texture(physVTex, uv);
+    vec2 size = vec2(textureSize(fieldTex, 0));
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 F = texelFetch(fieldTex, p, 0);
+    vec4 Pp = texelFetch(physTex, p, 0);
+    vec4 Vp = texelFetch(physVTex, p, 0);
 
     float sxx = 0.0;
     float sxy = 0.0;
@@ -46,10 +75,10 @@ void main()
     float syt = 0.0;
     for (int j = -2; j <= 2; j++) {
         for (int i = -2; i <= 2; i++) {
-            vec2 q = uv + vec2(float(i), float(j)) * e * 1.5;
-            float gx = (sig(q + vec2(e.x, 0.0)) - sig(q - vec2(e.x, 0.0))) / (2.0 * e.x);
-            float gy = (sig(q + vec2(0.0, e.y)) - sig(q - vec2(0.0, e.y))) / (2.0 * e.y);
-            float t = (sig(q) - previousSig(q)) / dt;
+            vec3 f = flowAt(uv + vec2(float(i), float(j)) * e * 1.5, size);
+            float gx = f.x / (2.0 * e.x);
+            float gy = f.y / (2.0 * e.y);
+            float t = f.z / dt;
             float w = exp(-float(i * i + j * j) * 0.25);
             sxx += gx * gx * w;
             sxy += gx * gy * w;
@@ -93,30 +122,35 @@ void main()
     vec2 sv = Vp.rg + (-K * Pp.ba - C * Vp.rg - 3.0 * inertia * acc) * dt;
     vec2 D = clamp(Pp.ba + sv * dt, -0.08, 0.08);
 
-    fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+    physVelOut = vec4(sv * warm, F.g, F.a);
+    physOut = vec4(vel, D * warm);
 }
 )glsl";
 
 }  // namespace
 
-BodyPhysics::BodyPhysics() : OneProgramPass(kPhysicsFragment) {}
+bool BodyPhysics::compile() { return flowTerms_.compile(kFlowTermsFragment) && physics_.compile(kPhysicsFragment); }
+
+void BodyPhysics::release() {
+    flowTerms_.release();
+    physics_.release();
+}
 
 void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const int index = fields.physics.index;
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
-    for (int stage = 0; stage < 2; ++stage) {
-        drawPass(*destinations[stage], program_, {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}},
-                 *ctx.quad, [&](PassProgram& p) {
-                     p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-                     p.set("dt", ctx.dt);
-                     p.set("warm", warmFlag(fields.physicsWarm));
-                     p.set("inertia", ctx.params.inertia);
-                     p.set("stage", static_cast<float>(stage));
-                 });
-    }
+    drawPass(fields.flowTerms, flowTerms_, {{"fieldTex", 0, field}, {"previousTex", 1, physV}}, *ctx.quad,
+             [](PassProgram&) {});
+    drawPass(fields.physicsOutputs[index ^ 1], physics_,
+             {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}, {"flowTex", 3, fields.flowTerms.texture}},
+             *ctx.quad, [&](PassProgram& p) {
+                 p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
+                 p.set("dt", ctx.dt);
+                 p.set("warm", warmFlag(fields.physicsWarm));
+                 p.set("inertia", ctx.params.inertia);
+             });
     // The velocity pair has no index of its own: it follows the physics pair's.
     fields.physics.flip();
     fields.physicsVel.index = fields.physics.index;

@@ -5,18 +5,25 @@
 
 #include "pipeline/field_targets.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/one_program_pass.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 
-class BodyPhysics : public OneProgramPass {
+class BodyPhysics {
 public:
-    BodyPhysics();
+    // The flow-terms pass, then the physics pass.
+    bool compile();
+    void release();
+    bool ready() const { return flowTerms_.ready() && physics_.ready(); }
 
-    // Stage 0 writes the physics-velocity pair, stage 1 the physics pair; both read the targets
-    // at the shared index. Then the index flips and the physics warm-up counts down. Uses this
-    // frame's time step (ctx.dt).
+    // The flow terms of this frame's field, then one pass that writes the physics-velocity and
+    // the physics pair together; both read the targets at the shared index. Then the index
+    // flips and the physics warm-up counts down. Uses this frame's time step (ctx.dt).
     void draw(const FrameContext& ctx, FieldTargets& fields);
+
+private:
+    PassProgram flowTerms_;
+    PassProgram physics_;
 };
 
 }  // namespace orvo

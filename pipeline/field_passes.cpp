@@ -71,9 +71,14 @@ void FieldPasses::runStab(FrameContext& ctx) {
 }
 
 void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
-    mask_.draw(ctx, fields);
+    // The motion pass draws the mask pass too, from the same input samples.
+    if (features_.motionPass) {
+        motion_.draw(ctx, fields);
+        mask_.drawBlurs(ctx, fields);
+    } else {
+        mask_.draw(ctx, fields);
+    }
     fieldStabiliser_.draw(ctx, fields);
-    if (features_.motionPass) motion_.draw(ctx, fields);
 
     ctx.dt = frameTimeStep(ctx.now, *lastFrameTime);
     *lastFrameTime = ctx.now;

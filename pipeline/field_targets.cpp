@@ -4,14 +4,26 @@ namespace orvo {
 
 bool FieldTargets::complete(bool motionPass, bool genericInertia) const {
     return mask.allocated() && blurTemp.allocated() && field.allocated() && physics.allocated() &&
-           physicsVel.allocated() && (!motionPass || motion.allocated()) && (!genericInertia || inertia.allocated());
+           physicsVel.allocated() && flowTerms.allocated() && physicsOutputs[0].allocated() &&
+           physicsOutputs[1].allocated() &&
+           (!motionPass || (motion.allocated() && maskAndMotionOutputs[0].allocated() &&
+                            maskAndMotionOutputs[1].allocated())) &&
+           (!genericInertia || inertia.allocated());
 }
 
 bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool genericInertia) {
     if (!mask.Allocate(w, h, GL_RGBA16F) || !blurTemp.Allocate(w, h, GL_RGBA16F) || !field.reallocate(w, h, GL_RGBA16F))
         return false;
-    if (motionPass && !motion.reallocate(w, h, GL_RGBA16F)) return false;
-    if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F)) return false;
+    if (motionPass) {
+        if (!motion.reallocate(w, h, GL_RGBA16F)) return false;
+        for (int i = 0; i < 2; ++i)
+            if (!maskAndMotionOutputs[i].Attach({&mask, &motion.targets[i]})) return false;
+    }
+    if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F) ||
+        !flowTerms.Allocate(w, h, flowTermsFormat))
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (!physicsOutputs[i].Attach({&physicsVel.targets[i], &physics.targets[i]})) return false;
     return !genericInertia || inertia.Allocate(w, h, GL_RGBA16F);
 }
 
@@ -37,6 +49,10 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
 }
 
 void FieldTargets::release() {
+    // The framebuffers first: they only refer to the targets' textures.
+    for (MultiTargetFramebuffer* f : {&maskAndMotionOutputs[0], &maskAndMotionOutputs[1], &physicsOutputs[0],
+                                      &physicsOutputs[1]})
+        f->Release();
     mask.Release();
     blurTemp.Release();
     field.release();
@@ -44,6 +60,7 @@ void FieldTargets::release() {
     physics.release();
     physicsVel.release();
     inertia.Release();
+    flowTerms.Release();
     sizing_.forget();
 }
 

@@ -2,10 +2,16 @@
 // height changes, with the indices and warm-up counters of the histories they hold.
 #pragma once
 
+#include "gl/multi_target_framebuffer.h"
 #include "gl/render_target.h"
 #include "gl/target_sizing.h"
 
 namespace orvo {
+
+// Format of the flow terms. Measured on the physics tests' fields against sampling the field at
+// every window point: with half floats the velocity strays up to 3.6 times 1e-3 of its length,
+// with single floats within 0.97 times, which is the rounding of the two ways.
+constexpr GLenum kFlowTermsFormat = GL_RGBA32F;
 
 struct FieldTargets {
     RenderTarget mask;          // mask field before stabilising
@@ -15,6 +21,13 @@ struct FieldTargets {
     PingPongPair physics;       // rg body velocity, ba spring displacement (physField)
     PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
     RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
+    RenderTarget flowTerms;     // per texel: x and y central differences of the flow signal, its change
+    // The mask target at location 0 and motion.targets[i] at location 1 (with the motion pass).
+    MultiTargetFramebuffer maskAndMotionOutputs[2];
+    // Both physics outputs of one index at once: physicsVel.targets[i] at location 0,
+    // physics.targets[i] at location 1.
+    MultiTargetFramebuffer physicsOutputs[2];
+    GLenum flowTermsFormat = kFlowTermsFormat;  // tests measure other formats
 
     int fieldWarm = 2;
     int motionWarm = 2;

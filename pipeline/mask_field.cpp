@@ -1,14 +1,15 @@
 #include "pipeline/mask_field.h"
 
+#include <string>
+
 namespace orvo {
 
 namespace {
 
 // Four samples inside the texel; straight colour is black where alpha vanishes, so a
-// transparent pixel never passes the luma key however bright its colour values are.
-const char* const kMaskFragment = R"glsl(#version 410 core
-in vec2 uv;
-out vec4 fragColor;
+// transparent pixel never passes the luma key however bright its colour values are. lc sums the
+// luma of the samples as they come (premultiplied), for the motion history.
+const char* const kMaskInputChunk = R"glsl(
 uniform sampler2D inputTexture;
 uniform vec2 maxUV;
 uniform vec2 fieldTexel;
@@ -17,12 +18,13 @@ uniform float lumaKey;
 
 const vec3 kLuma = vec3(0.299, 0.587, 0.114);
 
-void main()
+void sampleInput(vec2 uv, out float m, out float l, out float lc)
 {
     vec2 o = fieldTexel * 0.25;
     int mode = int(maskMode + 0.5);
-    float m = 0.0;
-    float l = 0.0;
+    m = 0.0;
+    l = 0.0;
+    lc = 0.0;
     for (int k = 0; k < 4; k++) {
         vec2 p = uv + vec2((k & 1) == 0 ? -o.x : o.x, k < 2 ? -o.y : o.y);
         vec4 c = texture(inputTexture, clamp(p, 0.0, 1.0) * maxUV);
@@ -36,29 +38,47 @@ void main()
         }
         m += mm;
         l += y * c.a;
+        lc += dot(c.rgb, kLuma);
     }
+}
+)glsl";
+
+const char* const kMaskMain = R"glsl(
+void main()
+{
+    float m, l, lc;
+    sampleInput(uv, m, l, lc);
     fragColor = vec4(m * 0.25, 0.0, 0.0, l * 0.25);
 }
 )glsl";
 
+const std::string& maskFragment() {
+    static const std::string text = std::string("#version 410 core\nin vec2 uv;\nout vec4 fragColor;\n") +
+                                    kMaskInputChunk + kMaskMain;
+    return text;
+}
+
 // Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
-// other axis. r and a pass through. The large kernel takes every third texel.
+// other axis. r and a pass through. The large kernel takes every third texel. Every tap sits on a
+// texel centre, where a fetch reads what a linear sample would; taps past the edge take the edge
+// texel, as the clamping sampler does.
 const char* const kBlurFragment = R"glsl(#version 410 core
-in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
-uniform vec2 dir;
 uniform float passIndex;
 
 void main()
 {
-    vec4 c = texture(src, uv);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(src, 0) - 1;
     bool horizontal = passIndex < 0.5;
+    ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
+    vec4 c = texelFetch(src, p, 0);
     float smallSum = 0.0;
     float smallWeight = 0.0;
     for (int i = -4; i <= 4; i++) {
         float w = exp(-float(i * i) / 8.0);
-        vec4 s = texture(src, uv + dir * float(i));
+        vec4 s = texelFetch(src, clamp(p + axis * i, ivec2(0), last), 0);
         smallSum += w * (horizontal ? s.r : s.g);
         smallWeight += w;
     }
@@ -66,7 +86,7 @@ void main()
     float largeWeight = 0.0;
     for (int i = -7; i <= 7; i++) {
         float w = exp(-float(i * i) / 32.0);
-        vec4 s = texture(src, uv + dir * float(i) * 3.0);
+        vec4 s = texelFetch(src, clamp(p + axis * (i * 3), ivec2(0), last), 0);
         largeSum += w * (horizontal ? s.r : s.b);
         largeWeight += w;
     }
@@ -78,7 +98,9 @@ void main()
 
 float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
 
-bool MaskField::compile() { return mask_.compile(kMaskFragment) && blur_.compile(kBlurFragment); }
+const char* maskInputChunk() { return kMaskInputChunk; }
+
+bool MaskField::compile() { return mask_.compile(maskFragment().c_str()) && blur_.compile(kBlurFragment); }
 
 void MaskField::release() {
     mask_.release();
@@ -96,14 +118,10 @@ void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
 }
 
 void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
-        p.set("dir", kFieldTexelX, 0.0f);
-        p.set("passIndex", 0.0f);
-    });
-    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
-        p.set("dir", 0.0f, ctx.fieldTexel[1]);
-        p.set("passIndex", 1.0f);
-    });
+    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad,
+             [&](PassProgram& p) { p.set("passIndex", 0.0f); });
+    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad,
+             [&](PassProgram& p) { p.set("passIndex", 1.0f); });
 }
 
 }  // namespace orvo

@@ -13,12 +13,17 @@ namespace orvo {
 // ("Full Frame").
 float maskMode(const FrameParams& params);
 
+// The mask pass's four input samples as GLSL: its uniforms and sampleInput(uv, m, l, lc), which
+// gives the sums of the mask, of the premultiplied luma and of the luma as it comes.
+const char* maskInputChunk();
+
 class MaskField {
 public:
     bool compile();
     void release();
 
-    // Mask pass from ctx.input into the mask target, then the horizontal blur into the blur
+    // Mask pass from ctx.input into the mask target (the motion pass draws it instead when
+    // there is one), then the horizontal blur into the blur
     // temporary and the vertical blur back into the mask target.
     void draw(const FrameContext& ctx, FieldTargets& fields);
     // The two blur passes alone, on whatever the mask target holds.

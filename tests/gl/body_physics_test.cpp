@@ -1,8 +1,11 @@
 // Body physics on a real field: a soft disc moved by hand through the stabilised mask field,
 // the velocity and spring displacement read back and compared with the motion that made them.
+// Every frame also runs, from the same state, through the literal two-pass program on a bench of
+// its own, and the physics pass must match it.
 #include "pipeline/body_physics.h"
 #include "support/field_pass_bench.h"
 #include "support/gl_test_context.h"
+#include "support/literal_body_physics.h"
 
 #include <gtest/gtest.h>
 
@@ -22,32 +25,85 @@ float discMask(float cx, float cy, float radius, int x, int y) {
     return 1.0f - test::smoothstepRef(radius - kSoftness, radius + kSoftness, d);
 }
 
+// How far the physics pass strays from the literal program: the worst texel of body velocity
+// (r, g) and of displacement (b, a), each taken as a vector, in units of the allowed difference,
+// 1e-3 of the literal vector's length or 1e-5, whichever is larger; 1 or less passes. Vectors
+// rather than components: where an edge runs along the motion the flow's across-edge component
+// is small and ill-conditioned, and rounding alone moves it by more than 1e-3 of itself.
+float strayFromLiteral(const Picture& fast, const Picture& literal) {
+    float worst = 0;
+    for (size_t i = 0; i < fast.size(); i += 2) {
+        const float allowed = std::max(1e-3f * std::hypot(literal[i], literal[i + 1]), 1e-5f);
+        worst = std::max(worst, std::hypot(fast[i] - literal[i], fast[i + 1] - literal[i + 1]) / allowed);
+    }
+    return worst;
+}
+
 struct PhysicsRig {
-    explicit PhysicsRig(int h = kFieldHeight, float r = 14.0f) : bench(h), height(h), radius(r), cy(h * 0.5f) {}
+    explicit PhysicsRig(int h = kFieldHeight, float r = 14.0f)
+        : bench(h), literalBench(h), height(h), radius(r), cy(h * 0.5f) {}
     test::FieldPassBench bench;
+    test::FieldPassBench literalBench;  // the same frames through the literal program
     int height;
     float radius;           // texels
     BodyPhysics physics;
+    test::LiteralBodyPhysics literal;
     float cx = 150.0f, cy;  // disc centre, texels
+    float worstStray = 0;   // strayFromLiteral over every frame so far
+    int frames = 0;
 
-    bool ready() { return bench.ready() && physics.compile(); }
-    // One frame: the disc at its place in the stabilised field, then both physics stages.
-    Picture frame(float inertia) {
-        test::upload(bench.fields.field.latest(), test::makePicture(kFieldWidth, height, [&](int x, int y) {
-                         const float m = discMask(cx, cy, radius, x, y);
-                         return std::array<float, 4>{m, m, m, 0.5f * m};
-                     }));
-        bench.ctx.dt = 1.0f / 60.0f;
-        bench.ctx.params.inertia = inertia;
+    bool ready() { return bench.ready() && literalBench.ready() && physics.compile() && literal.compile(); }
+    // One frame with this stabilised field through the physics pass, and from the same state
+    // through the literal program; the physics pair read back.
+    Picture frameWith(const Picture& field, float inertia) {
+        FieldTargets& f = bench.fields;
+        FieldTargets& l = literalBench.fields;
+        l.physics.index = l.physicsVel.index = f.physics.index;
+        l.physicsWarm = f.physicsWarm;
+        test::upload(l.physics.latest(), test::readBack(f.physics.latest()));
+        test::upload(l.physicsVel.latest(), test::readBack(f.physicsVel.latest()));
+        for (test::FieldPassBench* b : {&bench, &literalBench}) {
+            test::upload(b->fields.field.latest(), field);
+            b->ctx.dt = 1.0f / 60.0f;
+            b->ctx.params.inertia = inertia;
+        }
         physics.draw(bench.ctx, bench.fields);
-        return test::readBack(bench.fields.physics.latest());
+        literal.draw(literalBench.ctx, literalBench.fields);
+        const Picture p = test::readBack(bench.fields.physics.latest());
+        const float stray = strayFromLiteral(p, test::readBack(literalBench.fields.physics.latest()));
+        EXPECT_LE(stray, 1.0f) << "physics pass against the literal program, frame " << frames;
+        worstStray = std::max(worstStray, stray);
+        ++frames;
+        return p;
+    }
+    // One frame: the disc at its place in the stabilised field.
+    Picture frame(float inertia) {
+        return frameWith(test::makePicture(kFieldWidth, height, [&](int x, int y) {
+                             const float m = discMask(cx, cy, radius, x, y);
+                             return std::array<float, 4>{m, m, m, 0.5f * m};
+                         }),
+                         inertia);
+    }
+    // Another field height on both benches: every field target is rebuilt.
+    bool resize(int h) {
+        height = h;
+        cy = h * 0.5f;
+        for (test::FieldPassBench* b : {&bench, &literalBench}) {
+            if (!b->fields.ensure(kFieldWidth, h, true, true, &b->lastFrameTime)) return false;
+            b->ctx.fieldTexel[1] = 1.0f / static_cast<float>(h);
+        }
+        return true;
     }
     // Advances the disc by a velocity in uv per second over one 60 fps frame.
     void move(float vu, float vv) {
         cx += vu * kFieldWidth / 60.0f;
         cy += vv * height / 60.0f;
     }
-    ~PhysicsRig() { physics.release(); }
+    ~PhysicsRig() {
+        physics.release();
+        literal.release();
+        ::testing::Test::RecordProperty("worst_stray_from_literal", std::to_string(worstStray));
+    }
 };
 
 float channel(const Picture& p, int x, int y, int c) { return test::texel(p, kFieldWidth, x, y, c); }
@@ -102,12 +158,7 @@ TEST(BodyPhysics, UniformFieldGivesNoVelocityOrDisplacement) {
     for (int frame = 0; frame < 6; ++frame) {
         // Uniform in space, flickering in time: change without structure is no motion.
         const float level = frame % 2 ? 0.7f : 0.4f;
-        test::upload(rig.bench.fields.field.latest(), test::makePicture(kFieldWidth, 16, [&](int, int) {
-                         return std::array<float, 4>{level, level, level, 0.5f * level};
-                     }));
-        rig.bench.ctx.dt = 1.0f / 60.0f;
-        rig.physics.draw(rig.bench.ctx, rig.bench.fields);
-        const Picture phys = test::readBack(rig.bench.fields.physics.latest());
+        const Picture phys = rig.frameWith(test::uniformPicture(kFieldWidth, 16, {level, level, level, 0.5f * level}), 1.0f);
         const Picture physV = test::readBack(rig.bench.fields.physicsVel.latest());
         for (size_t i = 0; i < phys.size(); i += 4) {
             ASSERT_EQ(phys[i], 0.0f) << frame;
@@ -224,10 +275,7 @@ TEST(BodyPhysics, FirstTwoFramesAfterReallocationAreZero) {
         rig.frame(1.0f);
     }
     // Another aspect: the field targets are rebuilt and the physics restarts.
-    ASSERT_TRUE(rig.bench.fields.ensure(kFieldWidth, 48, true, true, &rig.bench.lastFrameTime));
-    rig.height = 48;
-    rig.cy = 24.0f;
-    rig.bench.ctx.fieldTexel[1] = 1.0f / 48.0f;
+    ASSERT_TRUE(rig.resize(48));
     for (int frame = 0; frame < 3; ++frame) {
         rig.move(0.3f, 0.0f);
         const Picture p = rig.frame(1.0f);

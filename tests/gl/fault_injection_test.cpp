@@ -52,10 +52,11 @@ TEST_F(FaultInjection, EachProgramOfGLInitialisationFailsTheInstantiationCleanly
         {"mask", "uniform float maskMode;", 2},
         {"blur", "uniform float passIndex;", 3},
         {"motion", "uniform float sens;", 4},
-        {"physics", "uniform sampler2D physVTex;", 5},
-        {"input stabiliser", "smoothstep(0.1, 0.45", 6},
-        {"field stabiliser", "smoothstep(0.06, 0.35", 7},
-        {"inertia pre-filter", "uniform float aspYX;", 8},
+        {"flow terms", "uniform sampler2D previousTex;", 5},
+        {"physics", "uniform sampler2D physVTex;", 6},
+        {"input stabiliser", "smoothstep(0.1, 0.45", 7},
+        {"field stabiliser", "smoothstep(0.06, 0.35", 8},
+        {"inertia pre-filter", "uniform float aspYX;", 9},
     };
     ProgramCache& cache = ProgramCache::instance();
     for (const Case& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(FaultInjection, EveryAllocationOfAFrameCanFailAndIsRetriedNextFrame) {
             if (setting.debris) rig.set("Material", 1.0f);
             orvo::testing::setAllocationFailure([&](unsigned width, unsigned, GLenum format) {
                 if (++allocations != failing) return false;
-                fieldTargetFailed = width == 480 && format == GL_RGBA16F;
+                fieldTargetFailed = width == 480 && format != GL_RGBA8;
                 return true;
             });
             const ffgl::FFResult first = rig.frame();

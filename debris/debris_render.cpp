@@ -1,9 +1,16 @@
 #include "debris/debris_render.h"
 
+#include "debris/debris_hash.h"
+
+#include <string>
+
 namespace orvo {
 
+namespace {
+
 // P space: (uv.x * aspect, uv.y), frame height 1. Colours are premultiplied RGBA.
-const char* const kDebrisRenderFragment = R"(#version 410 core
+// Joined once at load: the hash text is shared with the other debris program.
+const std::string kRenderText = std::string(R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 
@@ -30,13 +37,7 @@ uniform int mShape;
 const float DCAM = 2.0;                          // camera distance, frame heights
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);   // key light, upper left toward the viewer; not unit length
 
-float h21(vec2 p)
-{
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
+)") + kDebrisHashGlsl + R"(
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
@@ -301,6 +302,10 @@ void main()
     fragColor = vec4(clamp(o.rgb, vec3(0.0), vec3(o.a)), o.a);
 }
 )";
+
+}  // namespace
+
+const char* const kDebrisRenderFragment = kRenderText.c_str();
 
 void runRenderPass(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                    const ffglex::FFGLScreenQuad& quad) {

@@ -6,6 +6,7 @@
 #include "ffgl/plugin.h"
 #include "ffgl/screen_quad.h"
 #include "ffgl/shader.h"
+#include "framework/plugin_clock.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,7 +65,7 @@ protected:
     float time_ = 0.0f;
     float deltaTime_ = 0.0f;
     int frame_ = 0;
-    std::int64_t constructedAtNs_;  // wall clock at construction
+    orvo::WallClock wallClock_;  // started at construction
 
 private:
     std::string vertexShader_;

@@ -2,8 +2,6 @@
 
 namespace orvo {
 
-namespace {
-
 // The flow tracks sig = 0.75 x small-blur mask + 0.25 x luma. Lucas-Kanade over a 5 x 5 window
 // of points 1.5 texels apart, solved with Tikhonov regularisation; gradients are per uv unit,
 // the temporal derivative per second against the signal the velocity field stored last frame.
@@ -96,8 +94,6 @@ void main()
     fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
 }
 )glsl";
-
-}  // namespace
 
 BodyPhysics::BodyPhysics() : OneProgramPass(kPhysicsFragment) {}
 

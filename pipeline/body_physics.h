@@ -9,6 +9,8 @@
 
 namespace orvo {
 
+extern const char* const kPhysicsFragment;
+
 class BodyPhysics : public OneProgramPass {
 public:
     BodyPhysics();

@@ -8,6 +8,8 @@
 
 namespace orvo {
 
+extern const char* const kEchoCopyFragment;
+
 constexpr int kEchoSlots = 4;
 constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
 

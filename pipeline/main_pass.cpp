@@ -6,12 +6,11 @@
 #include "debris/debris.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
+#include "pipeline/main_pass.h"
 
 using namespace orvo;
 
-namespace {
-
-const char* const kBlitFragment = R"(#version 410 core
+const char* const orvo::kBlitFragment = R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
@@ -20,6 +19,8 @@ void main()
     fragColor = texture(src, uv);
 }
 )";
+
+namespace {
 
 // Texture units of the effect program.
 enum Unit : GLuint {

@@ -2,8 +2,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Four samples inside the texel; straight colour is black where alpha vanishes, so a
 // transparent pixel never passes the luma key however bright its colour values are.
 const char* const kMaskFragment = R"glsl(#version 410 core
@@ -73,8 +71,6 @@ void main()
     fragColor = vec4(c.r, smallSum / smallWeight, largeSum / largeWeight, c.a);
 }
 )glsl";
-
-}  // namespace
 
 float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
 

@@ -9,6 +9,9 @@
 
 namespace orvo {
 
+extern const char* const kMaskFragment;
+extern const char* const kBlurFragment;
+
 // Which pixels count as the person: 0 the input's alpha, 1 a luma key, 2 everything
 // ("Full Frame").
 float maskMode(const FrameParams& params);

@@ -4,8 +4,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Luma of the premultiplied input as it comes. The old history is half replaced by the mean of
 // its four neighbours before it fades, so trails blur out instead of sticking.
 const char* const kMotionFragment = R"glsl(#version 410 core
@@ -42,8 +40,6 @@ void main()
     fragColor = vec4(hist, raw, lc, 1.0);
 }
 )glsl";
-
-}  // namespace
 
 MotionPass::MotionPass() : OneProgramPass(kMotionFragment) {}
 

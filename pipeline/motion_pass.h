@@ -8,6 +8,8 @@
 
 namespace orvo {
 
+extern const char* const kMotionFragment;
+
 class MotionPass : public OneProgramPass {
 public:
     MotionPass();

@@ -8,6 +8,7 @@ packages=(
   libglew-dev libegl-dev          # GLEW, EGL and Mesa's software OpenGL (llvmpipe)
   libgtest-dev libpng-dev
   ffmpeg                          # video input and output of the renderer
+  glslang-tools                   # the Khronos reference compiler checks every shader text
 )
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then
   packages+=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64 xvfb xauth

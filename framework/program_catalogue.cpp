@@ -1,0 +1,52 @@
+#include "framework/program_catalogue.h"
+
+#include "debris/debris_atlas.h"
+#include "debris/debris_render.h"
+#include "debris/debris_simulation.h"
+#include "framework/fx_base.h"
+#include "pipeline/body_physics.h"
+#include "pipeline/echo_history.h"
+#include "pipeline/field_stabiliser.h"
+#include "pipeline/inertia_prefilter.h"
+#include "pipeline/input_stabiliser.h"
+#include "pipeline/main_pass.h"
+#include "pipeline/mask_field.h"
+#include "pipeline/motion_pass.h"
+#include "pipeline/pass_program.h"
+#include "pipeline/reveal_history.h"
+
+namespace orvo {
+
+std::vector<ProgramText> programCatalogue(const FXBase& effect) {
+    std::vector<ProgramText> programs;
+    // The effect and its variants: the kit's vertex stage and its prefix in front of each text.
+    programs.push_back({"effect", effect.GetVertexShader(), effect.BuildFragmentShader()});
+    if (effect.statePass)
+        programs.push_back({"effect-state", effect.GetVertexShader(),
+                            effect.BuildFragmentShaderFor(effect.GetStatePassText().text)});
+    if (effect.prePass)
+        programs.push_back({"effect-pre", effect.GetVertexShader(),
+                            effect.BuildFragmentShaderFor(effect.GetPrePassText().text)});
+    const struct {
+        const char* name;
+        const char* fragment;
+    } passes[] = {
+        {"mask", kMaskFragment},
+        {"blur", kBlurFragment},
+        {"motion", kMotionFragment},
+        {"echo-copy", kEchoCopyFragment},
+        {"physics", kPhysicsFragment},
+        {"input-stabiliser", kInputStabiliserFragment},
+        {"field-stabiliser", kFieldStabiliserFragment},
+        {"inertia-prefilter", kInertiaPrefilterFragment},
+        {"reveal-history", kRevealFragment},
+        {"blit", kBlitFragment},
+        {"debris-simulation", kDebrisSimulationFragment},
+        {"debris-atlas", kDebrisAtlasFragment},
+        {"debris-render", kDebrisRenderFragment},
+    };
+    for (const auto& pass : passes) programs.push_back({pass.name, kPassVertexShader, pass.fragment});
+    return programs;
+}
+
+}  // namespace orvo

@@ -10,8 +10,11 @@ cd "$(dirname "$0")/.."
 root=$PWD
 bench_dir=${ORVO_BENCH_BUILD_DIR:-build-bench}
 stages_dir=${ORVO_BENCH_STAGES_DIR:-build-bench-stages}
+# Either may be given relative to the checkout or absolute.
+[[ $bench_dir = /* ]] || bench_dir=$bench_dir
+[[ $stages_dir = /* ]] || stages_dir=$stages_dir
 # The tree just before the per-frame CPU changes measured as "after".
-baseline=${ORVO_BENCH_BASELINE:-b2b94f3}
+baseline=${ORVO_BENCH_BASELINE:-b2b94f3986985500d6980ea923ab5b6e1a52cfff}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -30,18 +33,18 @@ git archive "$baseline" | tar -x -C "$bench_dir/baseline-src"
 cmake -S "$bench_dir/baseline-src" -B "$bench_dir/baseline" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DORVO_BUILD_TESTS=OFF -DORVO_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$bench_dir/baseline" -j"$jobs" --target OrvoGold
-before_module=$root/$bench_dir/baseline/OrvoGold.so
-after_module=$root/$bench_dir/OrvoGold.so
+before_module=$bench_dir/baseline/OrvoGold.so
+after_module=$bench_dir/OrvoGold.so
 
-bench=$root/$bench_dir/bench/orvo-bench
-stages=$root/$stages_dir/bench/orvo-bench-stages
+bench=$bench_dir/bench/orvo-bench
+stages=$stages_dir/bench/orvo-bench-stages
 rm -rf "$out"
 mkdir -p "$out"
-keys=$root/$out/keys.txt
+keys=$out/keys.txt
 
 # As the tests run: OpenGL held to 4.1, compiled shaders cached in the build, no diagnostics.
 export MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410
-export MESA_SHADER_CACHE_DIR=$root/$bench_dir/bench-shader-cache
+export MESA_SHADER_CACHE_DIR=$bench_dir/bench-shader-cache
 unset FX_PASS_TIMES FX_PERF
 load_before=$(uptime | sed 's/.*load average: //')
 started=$(date +%s)
@@ -67,12 +70,13 @@ for side in before after; do
   echo "bench: callgrind, $side"
   rm -f "$out"/callgrind.$side.*
   valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no --compress-strings=no --compress-pos=no \
-    --callgrind-out-file="$root/$out/callgrind.$side.%p" \
+    --callgrind-out-file="$out/callgrind.$side.%p" \
     "$bench" cpu --plugin "$module" --repeats $cpu_frames --warmup 2 > "$out/cpu-$side.log" 2>&1
-  for dump in "$out"/callgrind.$side.*.[0-9]; do
+  for dump in "$out"/callgrind.$side.*.*; do
+    case ${dump##*.} in '' | *[!0-9]*) continue ;; esac  # dumps end in their number, 1 and up
     look=$(sed -n 's/^desc: Trigger: Client Request: //p' "$dump")
     awk -v plugin="$(basename "$module")" -v frames=$cpu_frames -v prefix="cpu.$side.$look" \
-      -v sites="$root/$out/glcalls.$side.$look.txt" -f bench/callgrind-summary.awk "$dump" >> "$keys"
+      -v sites="$out/glcalls.$side.$look.txt" -f bench/callgrind-summary.awk "$dump" >> "$keys"
   done
 done
 

@@ -1,9 +1,10 @@
 #include "debris/debris.h"
 
 #include "debris/debris_atlas.h"
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
-#include "framework/fx_base.h"
+#include "pipeline/field_targets.h"
 
 namespace orvo {
 
@@ -16,7 +17,7 @@ bool compileDebrisProgram(PassProgram& program, const char* fragment) {
 #if defined(ORVO_TEST_HOOKS)
     if (g_failCompile && g_failCompile(fragment)) return false;
 #endif
-    return program.compile(fragment);
+    return program.compile(debrisFragmentText(fragment).c_str());
 }
 }  // namespace
 
@@ -72,29 +73,29 @@ RenderTarget* Debris::sourceTarget() const { return sceneSlot_.target(); }
 void Debris::run(FrameContext& ctx) {
     const RenderTarget* source = sourceTarget();
     if (!source || !targets_.allocated() || !programsReady()) return;
-    uniforms_ = beginActiveFrame(ctx.params, owner_.autoMaterial, owner_.motionPass, ctx.dt,
+    uniforms_ = beginActiveFrame(ctx.params, ctx.autoMaterial, ctx.motionField, ctx.dt,
                                  Size{static_cast<int>(source->width), static_cast<int>(source->height)}, clock_);
 
-    FieldTargets& fields = owner_.fields_;
+    const FieldTargets& fields = *ctx.fields;
     const GLuint maskField = fields.field.latest().texture;
     SimulationInputs sim;
     sim.fxTex = source->texture;
     sim.physTex = fields.physics.latest().texture;
     sim.fieldTex = maskField;
-    sim.motionTex = owner_.motionPass ? fields.motion.latest().texture : maskField;
+    sim.motionTex = ctx.motionField ? fields.motion.latest().texture : maskField;
     RenderTarget* next[4];
     for (int stage = 0; stage < 4; ++stage) {
         sim.state[stage] = targets_.currentState(stage).texture;
         next[stage] = &targets_.nextState(stage);
     }
-    runSimulationPasses(simulation_, sim, next, uniforms_, owner_.quad);
+    runSimulationPasses(simulation_, sim, next, uniforms_, *ctx.quad);
 
     AtlasInputs atlas;
     atlas.fxTex = source->texture;
     atlas.prevAtlas = targets_.currentAtlas().texture;
     atlas.s0Tex = targets_.nextState(0).texture;
     atlas.s2Tex = targets_.nextState(2).texture;
-    runAtlasPass(atlas_, atlas, targets_.nextAtlas(), uniforms_.aspect, owner_.quad);
+    runAtlasPass(atlas_, atlas, targets_.nextAtlas(), uniforms_.aspect, *ctx.quad);
 
     targets_.flip();
     ctx.restoreHostViewport();
@@ -102,7 +103,7 @@ void Debris::run(FrameContext& ctx) {
     render.fxTex = source->texture;
     render.atlasTex = targets_.currentAtlas().texture;
     for (int stage = 0; stage < 4; ++stage) render.state[stage] = targets_.currentState(stage).texture;
-    runRenderPass(render_, render, ctx.hostViewport, uniforms_, owner_.quad);
+    runRenderPass(render_, render, ctx.hostViewport, uniforms_, *ctx.quad);
 }
 
 void Debris::release() {

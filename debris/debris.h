@@ -5,19 +5,17 @@
 #include "debris/debris_decision.h"
 #include "debris/debris_targets.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/pass_program.h"
-#include "pipeline/render_target.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/pass_program.h"
+#include "gl/render_target.h"
+#include "gl/shared_target_pool.h"
 
 #include <functional>
-
-class FXBase;
 
 namespace orvo {
 
 class Debris {
 public:
-    explicit Debris(FXBase& owner) : owner_(owner) {}
+    Debris() = default;
     ~Debris() = default;
     Debris(const Debris&) = delete;
     Debris& operator=(const Debris&) = delete;
@@ -48,7 +46,6 @@ private:
     bool compilePrograms();
     void releasePrograms();
 
-    FXBase& owner_;
     PassProgram simulation_;
     PassProgram atlas_;
     PassProgram render_;

@@ -15,14 +15,14 @@ uniform float aspect;
 
 void main()
 {
-    vec2 cell = clamp(floor(uv * vec2(12.0, 8.0)), vec2(0.0), vec2(11.0, 7.0));
+    vec2 cell = clamp(floor(uv * DEBRIS_ATLAS_CELLS), vec2(0.0), DEBRIS_ATLAS_CELLS - 1.0);
     int pieceIndex = int(cell.y) * 12 + int(cell.x);
     vec4 s2 = texelFetch(s2Tex, ivec2(pieceIndex, 0), 0);
     if (s2.b < 0.5) {
         fragColor = texture(prevAtlas, uv);
         return;
     }
-    vec2 loc = fract(uv * vec2(12.0, 8.0)) * 2.0 - 1.0;
+    vec2 loc = fract(uv * DEBRIS_ATLAS_CELLS) * 2.0 - 1.0;
     vec2 birth = texelFetch(s0Tex, ivec2(pieceIndex, 0), 0).xy;
     fragColor = texture(fxTex, birth + loc * s2.r * vec2(1.0 / aspect, 1.0));
 }

@@ -2,8 +2,8 @@
 // around its birth point copied into its own 32x32 cell; every other cell keeps its picture.
 #pragma once
 
-#include "ffgl/screen_quad.h"
-#include "pipeline/pass_program.h"
+#include "gl/screen_quad.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 

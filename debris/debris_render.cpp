@@ -43,7 +43,7 @@ vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }
 
 // The atlas at a cell-local point t (0..1) of the cell tile.
-vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / vec2(12.0, 8.0)); }
+vec4 atlasAt(vec2 tile, vec2 t) { return texture(atlasTex, (tile + t) / DEBRIS_ATLAS_CELLS); }
 
 float flakeCoverage(vec2 lf, float fore, float ph, out float thick)
 {
@@ -248,7 +248,7 @@ void main()
     vec3 glowF = vec3(0.0);
     vec3 glowB = vec3(0.0);
     float floorShadow = 0.0;
-    for (int k = 0; k < 96; ++k) {
+    for (int k = 0; k < DEBRIS_PIECES; ++k) {
         ivec2 texel = ivec2(k, 0);
         vec4 s0 = texelFetch(s0Tex, texel, 0);
         vec4 s2 = texelFetch(s2Tex, texel, 0);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "debris/debris_decision.h"
-#include "ffgl/screen_quad.h"
-#include "pipeline/pass_program.h"
+#include "gl/screen_quad.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 

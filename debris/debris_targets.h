@@ -2,14 +2,16 @@
 // RGBA8 piece-atlas pair, with the one index that names the current half of every pair.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 
 namespace orvo {
 
 constexpr int kDebrisPieces = 96;
 constexpr int kStateTextures = 4;
-constexpr int kAtlasWidth = 384;   // 12 cells of 32 texels
-constexpr int kAtlasHeight = 256;  // 8 cells of 32 texels
+constexpr int kAtlasCell = 32;     // texels a side; piece i owns cell (i mod 12, i div 12)
+constexpr int kAtlasWidth = 384;   // 12 cells
+constexpr int kAtlasHeight = 256;  // 8 cells
+static_assert((kAtlasWidth / kAtlasCell) * (kAtlasHeight / kAtlasCell) == kDebrisPieces, "one atlas cell per piece");
 
 struct DebrisTargets {
     RenderTarget state[kStateTextures][2];

@@ -1,15 +1,13 @@
 #include "ffgl/qs_plugin.h"
 
-#include "ffgl/scoped_bindings.h"
-#include "framework/plugin_clock.h"
-#include "pipeline/gl_state_check.h"
+#include "gl/scoped_bindings.h"
+#include "ffgl/plugin_clock.h"
+#include "gl/gl_state_check.h"
 #include "platform/platform.h"
 
 using namespace ffgl;
 
 namespace ffglqs {
-
-namespace {
 
 const char* const kEffectVertexShader = R"(#version 410 core
 uniform vec2 maxUV;
@@ -36,6 +34,8 @@ uniform float phase;
 const char* const kEffectHeader = R"(in vec2 i_uv;
 uniform sampler2D inputTexture;
 )";
+
+namespace {
 
 int countLines(const std::string& text) {
     int n = 0;
@@ -134,6 +134,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ORVO_GL_STATE_GUARD(hostState);
     ++frame_;
     UpdateClock();
+    const ffglex::ScopedDefaultCapabilities defaults;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
     SendStandardUniforms(shader);
     SendParams(shader);

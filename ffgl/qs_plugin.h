@@ -4,9 +4,9 @@
 #pragma once
 
 #include "ffgl/plugin.h"
-#include "ffgl/screen_quad.h"
-#include "ffgl/shader.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
+#include "gl/screen_quad.h"
+#include "gl/shader.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,12 @@
 #include <string>
 
 namespace ffglqs {
+
+// The kit's texts: the effect's vertex stage (i_uv over the input, times maxUV), the standard
+// uniforms every fragment text starts with, and the effect kind's input declarations.
+extern const char* const kEffectVertexShader;
+extern const char* const kStandardHeader;
+extern const char* const kEffectHeader;
 
 class Plugin : public CFFGLPlugin {
 public:

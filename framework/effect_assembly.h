@@ -1,6 +1,8 @@
 // Builds the fragment texts of an effect program from its GLSL source: the framework switches and
 // declarations, the safe-math library, then the common library, the edited source and the
-// framework's main, rewritten to the guarded built-ins. Plain text work: it cannot fail.
+// framework's main, rewritten to the guarded built-ins. Plain text work: every source gives a
+// text, but one the edits do not fit (no main, say) gives a text that does not compile; the
+// compile error then names the chunk through describeLine.
 #pragma once
 
 #include <string>

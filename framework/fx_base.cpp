@@ -5,13 +5,13 @@
 #include "debris/debris.h"
 #include "diagnostics/pass_timer.h"
 #include "ffgl/plugin_info.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
 
 FXBase::FXBase() {
-    memory_ = std::make_unique<orvo::EffectMemory>(*this);
-    debris_ = std::make_unique<orvo::Debris>(*this);
+    memory_ = std::make_unique<orvo::EffectMemory>();
+    debris_ = std::make_unique<orvo::Debris>();
     if (const CFFGLPluginInfo* info = GetRegisteredPluginInfo()) perfLog_.setPluginName(info->GetName());
 }
 
@@ -38,13 +38,38 @@ void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixe
     preFixedSize[1] = fixedHeight;
 }
 
+orvo::EffectMemorySettings FXBase::memorySettings() const {
+    orvo::EffectMemorySettings s;
+    s.echoFrames = echoFrames;
+    s.echoScale = echoScale;
+    s.echoInterval = echoInterval;
+    s.prePass = prePass;
+    s.preScale = preScale;
+    s.prePixelBudget = prePixelBudget;
+    s.preFixedSize[0] = preFixedSize[0];
+    s.preFixedSize[1] = preFixedSize[1];
+    s.statePass = statePass;
+    s.stateScale = stateScale;
+    s.stateIterations = stateIterations;
+    return s;
+}
+
+orvo::EffectVariantSource FXBase::variantSource(const orvo::framework::AssembledText& text) const {
+    const int prefix = FragmentPrefixLineCount();
+    return {GetVertexShader(), BuildFragmentShaderFor(text.text),
+            [&text, prefix](int line) { return orvo::framework::describeLine(text, prefix, line); }};
+}
+
 ffgl::FFResult FXBase::Init() {
     // The effect program is built by the kit; the pass programs follow in a fixed order and the
     // first failure stops the sequence (the kit then de-initialises everything).
     if (!fieldPasses_)
         fieldPasses_ = std::make_unique<orvo::FieldPasses>(orvo::FieldFeatures{motionPass, motionReveal, genericInertia});
     if (!fieldPasses_->compileFieldPrograms()) return ffgl::FF_FAIL;
-    if (!memory_->compileStateAndPrePrograms()) return ffgl::FF_FAIL;
+    memory_->configure(memorySettings());
+    if (!memory_->compileStateAndPrePrograms(statePass ? variantSource(statePassText_) : orvo::EffectVariantSource{},
+                                             prePass ? variantSource(prePassText_) : orvo::EffectVariantSource{}))
+        return ffgl::FF_FAIL;
     if (echoFrames > 0 && !memory_->compileEchoProgram()) return ffgl::FF_FAIL;
     if (!fieldPasses_->compileStabiliserAndPhysicsPrograms()) return ffgl::FF_FAIL;
     return ffgl::FF_SUCCESS;

@@ -10,15 +10,15 @@
 #include "framework/effect_assembly.h"
 #include "pipeline/field_targets.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/pass_program.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/pass_program.h"
+#include "pipeline/effect_memory.h"
+#include "gl/shared_target_pool.h"
 
 #include <memory>
 #include <string>
 
 namespace orvo {
 class FieldPasses;
-class EffectMemory;
 class Debris;
 }  // namespace orvo
 
@@ -81,12 +81,10 @@ protected:
     void UpdateClock() override;
 
 private:
-    friend class FXBaseTestAccess;
-    friend class orvo::EffectMemory;
-    friend class orvo::Debris;
-
     void cacheParams();
     orvo::FrameParams readParams() const;
+    orvo::EffectMemorySettings memorySettings() const;
+    orvo::EffectVariantSource variantSource(const orvo::framework::AssembledText& text) const;
 
     // Frame stages.
     bool chooseMainDestination(orvo::FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive);

@@ -3,6 +3,8 @@
 // texts.
 #include "framework/fx_base.h"
 
+#include "debris/material_table.h"
+
 #include <algorithm>
 
 using ffglqs::ParamOption;
@@ -29,10 +31,9 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
     AddParam(ParamRange::Create("Debris", 0.35f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Collide", 1.0f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Ground", 1.0f, {0.0f, 1.0f}));
-    AddParam(ParamOption::Create("Material",
-                                 {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire",
-                                  "Light", "Sparks", "Sand Dust", "Digital"},
-                                 0));
+    std::vector<std::string> materials{"None", "Auto"};
+    materials.insert(materials.end(), std::begin(orvo::kMaterialNames), std::end(orvo::kMaterialNames));
+    AddParam(ParamOption::Create("Material", std::move(materials), 0));
     AddParam(ParamRange::Create("Edge_Smooth", 0.8f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Inertia", 1.0f, {0.0f, 2.0f}));
     AddParam(ParamOption::Create("Scope", {"Full Frame", "Person"}, maskPreset == 2 ? 0 : 1));
@@ -99,5 +100,6 @@ orvo::FrameParams FXBase::readParams() const {
     read(params_.maskSource, p.maskSource);
     read(params_.lumaKey, p.lumaKey);
     read(params_.renderScale, p.renderScale);
+    read(params_.delay, p.delay);
     return p;
 }

@@ -1,10 +1,10 @@
 #include "frame_host.h"
 
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "host/headless_context.h"
 #include "host/plugin_host.h"
-#include "pipeline/gl_state_check.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/gl_state_check.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_object_ledger.h"
 
 #include <GL/glew.h>

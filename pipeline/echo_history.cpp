@@ -31,20 +31,14 @@ bool EchoHistory::compile() { return copy_.compile(kEchoCopyFragment); }
 
 void EchoHistory::release() {
     copy_.release();
-    for (RenderTarget& s : slots_) s.Release();
-    size_ = {};
+    releaseSlots();
+    sizing_.forget();
     writeIndex_ = 0;
     lastCapture_ = -1.0;
 }
 
-bool EchoHistory::reallocate(Size size, int frames) {
+void EchoHistory::releaseSlots() {
     for (RenderTarget& s : slots_) s.Release();
-    size_ = {};
-    for (int i = 0; i < frames; ++i)
-        if (!slots_[i].Allocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
-            return false;
-    size_ = size;
-    return true;
 }
 
 void EchoHistory::copyInto(const RenderTarget& slot, const FrameContext& ctx) {
@@ -55,16 +49,23 @@ void EchoHistory::copyInto(const RenderTarget& slot, const FrameContext& ctx) {
 void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings) {
     const int frames = std::clamp(settings.frames, 1, kEchoSlots);
     const Size wanted = echoSize(ctx.hostViewport[2], ctx.hostViewport[3], settings.scale);
-    bool justAllocated = false;
-    if (wanted != size_ || !slots_[0].allocated()) {
-        reallocate(wanted, frames);
-        justAllocated = true;
-    }
+    bool complete = true;
+    for (int i = 0; i < frames; ++i) complete = complete && slots_[i].allocated();
+    const bool justAllocated = sizing_.ensure(wanted.width, wanted.height, complete,
+                                              [&] {
+                                                  for (int i = 0; i < frames; ++i)
+                                                      if (!slots_[i].Allocate(static_cast<unsigned>(wanted.width),
+                                                                              static_cast<unsigned>(wanted.height),
+                                                                              GL_RGBA8))
+                                                          return false;
+                                                  return true;
+                                              },
+                                              [&] { releaseSlots(); }) != TargetSizing::Outcome::Kept;
 
     const double now = ctx.now;
     const bool fullReset =
         lastCapture_ < 0.0 || now < lastCapture_ || now - lastCapture_ > kEchoRestartGap || justAllocated;
-    if (size_.width <= 0 || !copy_.ready()) return;
+    if (!sizing_.recorded() || !copy_.ready()) return;
     if (!fullReset && now - lastCapture_ < settings.interval) return;
 
     if (fullReset) {
@@ -83,7 +84,7 @@ void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings)
 }
 
 bool EchoHistory::bind(ffglex::FFGLShader& program, double now, int frames) {
-    if (size_.width <= 0) return false;
+    if (!sizing_.recorded()) return false;
     float age[kEchoSlots];
     for (int i = 0; i < kEchoSlots; ++i) {
         const int s = echoSlot(writeIndex_, i, frames);

@@ -2,16 +2,17 @@
 // of GL_RGBA8 targets, and their binding on the effect program as echoTex0..3, newest first.
 #pragma once
 
-#include "ffgl/shader.h"
+#include "gl/shader.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/pass_program.h"
+#include "pipeline/texture_units.h"
+#include "gl/pass_program.h"
+#include "gl/target_sizing.h"
 
 namespace orvo {
 
 extern const char* const kEchoCopyFragment;
 
 constexpr int kEchoSlots = 4;
-constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
 
 struct EchoSettings {
     int frames = 0;         // 1..4
@@ -35,19 +36,18 @@ public:
     void unbind();
 
     const RenderTarget& slot(int i) const { return slots_[i]; }
-    Size size() const { return size_; }
+    Size size() const { return {sizing_.width(), sizing_.height()}; }
     int writeIndex() const { return writeIndex_; }
     double lastCapture() const { return lastCapture_; }
     double captureTime(int i) const { return captureTime_[i]; }
 
 private:
-    // Releases every slot and allocates the first frames; true when all succeeded.
-    bool reallocate(Size size, int frames);
+    void releaseSlots();
     void copyInto(const RenderTarget& slot, const FrameContext& ctx);
 
     PassProgram copy_;
     RenderTarget slots_[kEchoSlots];
-    Size size_;                  // recorded ring size, 0 while not allocated
+    TargetSizing sizing_;        // recorded ring size, 0 while not allocated
     int writeIndex_ = 0;         // slot the next capture writes
     double lastCapture_ = -1.0;  // plugin clock at the last capture; -1 forces a full reset
     double captureTime_[kEchoSlots] = {};

@@ -1,8 +1,6 @@
 // Effect memory: compilation and release, the "hist" stage, and the main pass's bindings.
 #include "pipeline/effect_memory.h"
 
-#include "framework/fx_base.h"
-
 #include <algorithm>
 
 namespace orvo {
@@ -19,16 +17,13 @@ void bindOnUnit(GLuint unit, GLuint texture) {
 
 }  // namespace
 
-bool EffectMemory::compileVariant(ffglex::FFGLShader& program, bool wanted, bool pre) {
-    if (!wanted) return true;
-    const framework::AssembledText& text = pre ? owner_.GetPrePassText() : owner_.GetStatePassText();
-    const int prefix = owner_.FragmentPrefixLineCount();
-    return program.Compile(owner_.GetVertexShader(), owner_.BuildFragmentShaderFor(text.text),
-                           [&text, prefix](int line) { return framework::describeLine(text, prefix, line); });
+bool EffectMemory::compileVariant(ffglex::FFGLShader& program, const EffectVariantSource& source) {
+    if (source.fragment.empty()) return true;
+    return program.Compile(source.vertex, source.fragment, source.describe);
 }
 
-bool EffectMemory::compileStateAndPrePrograms() {
-    return compileVariant(stateProgram_, owner_.statePass, false) && compileVariant(preProgram_, owner_.prePass, true);
+bool EffectMemory::compileStateAndPrePrograms(const EffectVariantSource& state, const EffectVariantSource& pre) {
+    return compileVariant(stateProgram_, state) && compileVariant(preProgram_, pre);
 }
 
 bool EffectMemory::compileEchoProgram() { return echo_.compile(); }
@@ -37,27 +32,26 @@ void EffectMemory::release() {
     echo_.release();
     preProgram_.FreeGLResources();
     preTarget_.Release();
-    preSize_ = {};
+    preSizing_.forget();
     stateProgram_.FreeGLResources();
     statePair_.release();
-    stateSize_ = {};
+    stateSizing_.forget();
     lastStateTime_ = -1.0;
 }
 
 void EffectMemory::runHist(FrameContext& ctx) {
     EchoSettings settings;
-    settings.frames = owner_.echoFrames;
-    settings.scale = owner_.echoScale;
-    settings.interval = owner_.params_.delay ? std::max(kMinDelay, static_cast<double>(owner_.params_.delay->GetValue()))
-                                             : static_cast<double>(owner_.echoInterval);
+    settings.frames = settings_.echoFrames;
+    settings.scale = settings_.echoScale;
+    settings.interval = ctx.params.delay >= 0.0f ? std::max(kMinDelay, static_cast<double>(ctx.params.delay))
+                                                 : static_cast<double>(settings_.echoInterval);
     echo_.capture(ctx, settings);
 }
 
-void EffectMemory::bindForMainPass(const FrameContext& ctx) {
-    ffglex::FFGLShader& program = owner_.shader;
-    boundEcho_ = owner_.echoFrames > 0 && echo_.bind(program, ctx.now, owner_.echoFrames);
+void EffectMemory::bindForMainPass(ffglex::FFGLShader& program, const FrameContext& ctx) {
+    boundEcho_ = settings_.echoFrames > 0 && echo_.bind(program, ctx.now, settings_.echoFrames);
 
-    boundState_ = owner_.statePass && stateSize_.width > 0 && statePair_.allocated();
+    boundState_ = settings_.statePass && stateSizing_.recorded() && statePair_.allocated();
     if (boundState_) {
         const RenderTarget& latest = statePair_.targets[statePair_.index];
         bindOnUnit(kStateUnit, latest.texture);
@@ -66,7 +60,7 @@ void EffectMemory::bindForMainPass(const FrameContext& ctx) {
         program.Set("stateDt", stateDt_);
     }
 
-    boundPre_ = owner_.prePass && preAvailable();
+    boundPre_ = settings_.prePass && preAvailable();
     if (boundPre_) {
         bindOnUnit(kPreUnit, preTarget_.texture);
         program.SetInt("preTex", static_cast<int>(kPreUnit));

@@ -2,30 +2,54 @@
 // the pre-pass ("pre") and the state passes ("state"), with what the main pass binds from them.
 #pragma once
 
-#include "ffgl/shader.h"
+#include "gl/shader.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/render_target.h"
+#include "pipeline/texture_units.h"
+#include "gl/render_target.h"
+#include "gl/target_sizing.h"
 
+#include <functional>
 #include <initializer_list>
-
-class FXBase;
+#include <string>
 
 namespace orvo {
 
-constexpr GLuint kPreUnit = 4;
-constexpr GLuint kStateUnit = 8;
+// The effect's features that effect memory serves, fixed once the effect is set up.
+struct EffectMemorySettings {
+    int echoFrames = 0;             // 0 = no echo history
+    float echoScale = 0.5f;
+    float echoInterval = 0.1f;      // seconds, unless the effect has a Delay parameter
+    bool prePass = false;
+    float preScale = 0.5f;
+    double prePixelBudget = 1036800.0;
+    int preFixedSize[2] = {0, 0};   // width 0: not fixed
+    bool statePass = false;
+    float stateScale = 1.0f;
+    int stateIterations = 1;
+};
+
+// One variant of the effect program: the kit's vertex stage and prefixed fragment text, and
+// where a line of that text came from (for compile errors). An empty fragment: not wanted.
+struct EffectVariantSource {
+    std::string vertex;
+    std::string fragment;
+    std::function<std::string(int line)> describe;
+};
 
 class EffectMemory {
 public:
-    explicit EffectMemory(FXBase& owner) : owner_(owner) {}
+    EffectMemory() = default;
     ~EffectMemory() = default;
     EffectMemory(const EffectMemory&) = delete;
     EffectMemory& operator=(const EffectMemory&) = delete;
 
+    void configure(const EffectMemorySettings& settings) { settings_ = settings; }
+    const EffectMemorySettings& settings() const { return settings_; }
+
     // GL initialisation: the state and pre variants of the effect program (each only when
-    // enabled), then the echo copy program (only with echo frames).
-    bool compileStateAndPrePrograms();
+    // wanted), then the echo copy program (only with echo frames).
+    bool compileStateAndPrePrograms(const EffectVariantSource& state, const EffectVariantSource& pre);
     bool compileEchoProgram();
     // Every program and target; recorded sizes 0, echo write index 0, last capture and last
     // state times -1.
@@ -37,14 +61,14 @@ public:
 
     // Main pass: binds echo, state and pre textures and their uniforms on the effect program
     // (current), and unbinds them again after the draw.
-    void bindForMainPass(const FrameContext& ctx);
+    void bindForMainPass(ffglex::FFGLShader& effectProgram, const FrameContext& ctx);
     void unbindAfterMainPass();
 
     const EchoHistory& echo() const { return echo_; }
     const RenderTarget& preTarget() const { return preTarget_; }
-    Size preSize() const { return preSize_; }
+    Size preSize() const { return {preSizing_.width(), preSizing_.height()}; }
     const PingPongPair& statePair() const { return statePair_; }
-    Size stateSize() const { return stateSize_; }
+    Size stateSize() const { return {stateSizing_.width(), stateSizing_.height()}; }
     float stateDt() const { return stateDt_; }
     double lastStateTime() const { return lastStateTime_; }
     GLuint preProgram() const { return preProgram_.GetGLID(); }
@@ -57,26 +81,26 @@ private:
         GLuint texture;
     };
 
-    bool compileVariant(ffglex::FFGLShader& program, bool wanted, bool pre);
+    static bool compileVariant(ffglex::FFGLShader& program, const EffectVariantSource& source);
     // Draws a variant of the effect program into destination with the kit's standard and
     // parameter uniforms, resolution overridden, the frame's input and fields, and the extra
     // textures; setUniforms runs with the variant current.
     template <typename SetUniforms>
     void drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
                      Size resolution, std::initializer_list<VariantTexture> extra, SetUniforms&& setUniforms);
-    bool preAvailable() const { return preSize_.width > 0 && preTarget_.allocated(); }
+    bool preAvailable() const { return preSizing_.recorded() && preTarget_.allocated(); }
 
-    FXBase& owner_;
+    EffectMemorySettings settings_;
 
     EchoHistory echo_;
 
     ffglex::FFGLShader preProgram_;
     RenderTarget preTarget_;       // GL_RGBA16F, or GL_RGBA32F at a fixed size
-    Size preSize_;                 // recorded size, 0 while not allocated
+    TargetSizing preSizing_;       // recorded size, 0 while not allocated
 
     ffglex::FFGLShader stateProgram_;
     PingPongPair statePair_;       // GL_RGBA16F
-    Size stateSize_;               // recorded size, 0 while not allocated
+    TargetSizing stateSizing_;     // recorded size, 0 while not allocated
     double lastStateTime_ = -1.0;  // plugin clock at the previous state update; -1 forces a reset
     float stateDt_ = kDefaultTimeStep;
 

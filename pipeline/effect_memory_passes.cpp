@@ -2,18 +2,17 @@
 // variants, drawn into the pre-pass target and the state pair before the main pass.
 #include "pipeline/effect_memory.h"
 
-#include "ffgl/scoped_bindings.h"
-#include "framework/fx_base.h"
+#include "gl/scoped_bindings.h"
+#include "pipeline/field_targets.h"
+#include "pipeline/framework_textures.h"
+#include "pipeline/texture_units.h"
+
+#include <cassert>
 #include "pipeline/effect_memory_sizes.h"
 
 namespace orvo {
 
 namespace {
-
-constexpr GLuint kInputUnit = 0;
-constexpr GLuint kMaskUnit = 1;
-constexpr GLuint kMotionUnit = 3;
-constexpr GLuint kPhysicsUnit = 5;
 
 // A pause longer than this (seconds) clears the state memory.
 constexpr double kStateResetGap = 1.0;
@@ -24,90 +23,75 @@ template <typename SetUniforms>
 void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
                                Size resolution, std::initializer_list<VariantTexture> extra,
                                SetUniforms&& setUniforms) {
+    // As drawPass: never framebuffer 0, which is the host's window.
+    assert(destination.allocated() && "variant drawn into a released render target");
+    if (!destination.allocated()) return;
     ffglex::ScopedFBOBinding framebuffer(destination.framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(destination.width), static_cast<GLsizei>(destination.height));
     glUseProgram(program.GetGLID());
 
     // Exactly what the kit sets on the effect program, then the size effect code measures in.
-    owner_.SendStandardUniforms(program);
-    owner_.SendParams(program);
+    if (ctx.sendKitUniforms) ctx.sendKitUniforms(program);
     program.Set("resolution", static_cast<float>(resolution.width), static_cast<float>(resolution.height));
 
-    {
-        ffglex::ScopedSamplerActivation inputUnit(kInputUnit);
-        ffglex::Scoped2DTextureBinding input(ctx.input);
-        ffglex::ScopedSamplerActivation maskUnit(kMaskUnit);
-        ffglex::Scoped2DTextureBinding mask(owner_.fields_.field.latest().texture);
-        program.SetInt("inputTexture", static_cast<int>(kInputUnit));
-        program.SetInt("maskField", static_cast<int>(kMaskUnit));
-        program.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
-        program.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-        // These passes run before the main pass advances the beat clock.
-        program.Set("beatClock", owner_.beatClock_.peek(owner_.barPhase_));
-
-        const bool motion = owner_.motionPass;
-        if (motion) {
-            glActiveTexture(GL_TEXTURE0 + kMotionUnit);
-            glBindTexture(GL_TEXTURE_2D, owner_.fields_.motion.latest().texture);
-            program.SetInt("motionField", static_cast<int>(kMotionUnit));
-        }
-        glActiveTexture(GL_TEXTURE0 + kPhysicsUnit);
-        glBindTexture(GL_TEXTURE_2D, owner_.fields_.physics.latest().texture);
-        program.SetInt("physField", static_cast<int>(kPhysicsUnit));
-        for (const VariantTexture& t : extra) {
-            glActiveTexture(GL_TEXTURE0 + t.unit);
-            glBindTexture(GL_TEXTURE_2D, t.texture);
-            program.SetInt(t.sampler, static_cast<int>(t.unit));
-        }
-        glActiveTexture(GL_TEXTURE0 + kMaskUnit);
-        setUniforms(program);
-
-        owner_.quad.Draw();
-
-        for (const VariantTexture& t : extra) {
-            glActiveTexture(GL_TEXTURE0 + t.unit);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        glActiveTexture(GL_TEXTURE0 + kPhysicsUnit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        if (motion) {
-            glActiveTexture(GL_TEXTURE0 + kMotionUnit);
-            glBindTexture(GL_TEXTURE_2D, 0);
-        }
-        glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+    FrameworkTextures textures;
+    textures.input = ctx.input;
+    textures.mask = ctx.fields->field.latest().texture;
+    if (ctx.motionField) textures.motion = ctx.fields->motion.latest().texture;
+    textures.physics = ctx.fields->physics.latest().texture;
+    program.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
+    program.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
+    // These passes run before the main pass advances the beat clock.
+    program.Set("beatClock", ctx.beatClock);
+    bindFrameworkTextures(program, textures);
+    for (const VariantTexture& t : extra) {
+        glActiveTexture(GL_TEXTURE0 + t.unit);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        program.SetInt(t.sampler, static_cast<int>(t.unit));
     }
+    glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+    setUniforms(program);
+
+    ctx.quad->Draw();
+    ORVO_CHECK_PASS(&program == &preProgram_ ? "pre" : "state", __FILE__, __LINE__);
+
+    for (const VariantTexture& t : extra) {
+        glActiveTexture(GL_TEXTURE0 + t.unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    unbindFrameworkTextures(textures);
     glUseProgram(0);
 }
 
 void EffectMemory::runPre(FrameContext& ctx) {
-    const Size wanted = orvo::preSize(ctx.working, owner_.preScale, owner_.prePixelBudget, owner_.preFixedSize[0],
-                                      owner_.preFixedSize[1]);
-    if (wanted != preSize_ || !preTarget_.allocated()) {
-        preTarget_.Release();
-        preSize_ = {};
-        const GLenum format = owner_.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F;
-        if (!preTarget_.Allocate(static_cast<unsigned>(wanted.width), static_cast<unsigned>(wanted.height), format))
-            return;
-        preSize_ = wanted;
-    }
+    const Size wanted = orvo::preSize(ctx.working, settings_.preScale, settings_.prePixelBudget, settings_.preFixedSize[0],
+                                      settings_.preFixedSize[1]);
+    const GLenum format = settings_.preFixedSize[0] > 0 ? GL_RGBA32F : GL_RGBA16F;
+    const TargetSizing::Outcome outcome = preSizing_.ensure(
+        wanted.width, wanted.height, preTarget_.allocated(),
+        [&] { return preTarget_.Allocate(static_cast<unsigned>(wanted.width), static_cast<unsigned>(wanted.height), format); },
+        [&] { preTarget_.Release(); });
+    if (outcome == TargetSizing::Outcome::Failed) return;
+    const Size pre = preSize();
     if (!preProgram_.IsReady()) return;
 
     drawVariant(preProgram_, preTarget_, ctx, ctx.working, {}, [&](ffglex::FFGLShader& p) {
-        p.Set("preTexel", 1.0f / static_cast<float>(preSize_.width), 1.0f / static_cast<float>(preSize_.height));
+        p.Set("preTexel", 1.0f / static_cast<float>(pre.width), 1.0f / static_cast<float>(pre.height));
     });
     ctx.restoreHostViewport();
 }
 
 void EffectMemory::runState(FrameContext& ctx) {
-    const Size wanted = orvo::stateSize(ctx.hostViewport[2], ctx.hostViewport[3], owner_.stateScale);
-    bool justAllocated = false;
-    if (wanted != stateSize_ || !statePair_.targets[0].allocated()) {
-        justAllocated = true;
-        stateSize_ = {};
-        if (statePair_.reallocate(static_cast<unsigned>(wanted.width), static_cast<unsigned>(wanted.height),
-                                  GL_RGBA16F))
-            stateSize_ = wanted;
-    }
+    const Size wanted = orvo::stateSize(ctx.hostViewport[2], ctx.hostViewport[3], settings_.stateScale);
+    const bool justAllocated =
+        stateSizing_.ensure(wanted.width, wanted.height, statePair_.allocated(),
+                            [&] {
+                                return statePair_.reallocate(static_cast<unsigned>(wanted.width),
+                                                             static_cast<unsigned>(wanted.height), GL_RGBA16F);
+                            },
+                            [&] { statePair_.release(); }) != TargetSizing::Outcome::Kept;
+    const Size state = stateSize();
+    const Size pre = preSize();
 
     const double now = ctx.now;
     const double gap = now - lastStateTime_;
@@ -121,21 +105,21 @@ void EffectMemory::runState(FrameContext& ctx) {
         stateDt_ = stateTimeStep(gap);
     }
     lastStateTime_ = now;
-    if (stateSize_.width <= 0 || !stateProgram_.IsReady()) return;
+    if (state.width <= 0 || !stateProgram_.IsReady()) return;
 
     const Size host{ctx.hostViewport[2], ctx.hostViewport[3]};
-    const bool withPre = owner_.prePass && preAvailable();
-    const float texelX = 1.0f / static_cast<float>(stateSize_.width);
-    const float texelY = 1.0f / static_cast<float>(stateSize_.height);
-    for (int n = 0; n < owner_.stateIterations; ++n) {
+    const bool withPre = settings_.prePass && preAvailable();
+    const float texelX = 1.0f / static_cast<float>(state.width);
+    const float texelY = 1.0f / static_cast<float>(state.height);
+    for (int n = 0; n < settings_.stateIterations; ++n) {
         const GLuint previous = statePair_.latest().texture;
         auto setState = [&](ffglex::FFGLShader& p) {
             p.SetInt("stateIter", n);
             p.Set("stateTexel", texelX, texelY);
             p.Set("stateDt", stateDt_);
             if (withPre)
-                p.Set("preTexel", 1.0f / static_cast<float>(preSize_.width),
-                      1.0f / static_cast<float>(preSize_.height));
+                p.Set("preTexel", 1.0f / static_cast<float>(pre.width),
+                      1.0f / static_cast<float>(pre.height));
         };
         if (withPre)
             drawVariant(stateProgram_, statePair_.other(), ctx, host,

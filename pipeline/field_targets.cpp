@@ -2,36 +2,37 @@
 
 namespace orvo {
 
-bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, double* lastFrameTime) {
-    if (w == width && h == height && mask.allocated() && blurTemp.allocated()) return true;
+bool FieldTargets::complete(bool motionPass, bool genericInertia) const {
+    return mask.allocated() && blurTemp.allocated() && field.allocated() && physics.allocated() &&
+           physicsVel.allocated() && (!motionPass || motion.allocated()) && (!genericInertia || inertia.allocated());
+}
 
-    const unsigned uw = static_cast<unsigned>(w), uh = static_cast<unsigned>(h);
-    mask.Release();
-    blurTemp.Release();
-    if (!mask.Allocate(uw, uh, GL_RGBA16F) || !blurTemp.Allocate(uw, uh, GL_RGBA16F) ||
-        !field.reallocate(uw, uh, GL_RGBA16F))
+bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool genericInertia) {
+    if (!mask.Allocate(w, h, GL_RGBA16F) || !blurTemp.Allocate(w, h, GL_RGBA16F) || !field.reallocate(w, h, GL_RGBA16F))
         return false;
-    fieldWarm = 2;
+    if (motionPass && !motion.reallocate(w, h, GL_RGBA16F)) return false;
+    if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F)) return false;
+    return !genericInertia || inertia.Allocate(w, h, GL_RGBA16F);
+}
 
+bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, double* lastFrameTime) {
+    const TargetSizing::Outcome outcome = sizing_.ensure(
+        w, h, complete(motionPass, genericInertia),
+        [&] { return allocate(static_cast<unsigned>(w), static_cast<unsigned>(h), motionPass, genericInertia); },
+        [&] { release(); });
+    if (outcome != TargetSizing::Outcome::Reallocated) return outcome == TargetSizing::Outcome::Kept;
+
+    // A new size: every history restarts.
+    fieldWarm = 2;
     if (motionPass) {
-        if (!motion.reallocate(uw, uh, GL_RGBA16F)) return false;
         clearTarget(motion.targets[0]);
         clearTarget(motion.targets[1]);
         motionWarm = 2;
-    }
-
-    if (!physics.reallocate(uw, uh, GL_RGBA16F) || !physicsVel.reallocate(uw, uh, GL_RGBA16F)) return false;
-    if (genericInertia) {
-        inertia.Release();
-        if (!inertia.Allocate(uw, uh, GL_RGBA16F)) return false;
     }
     for (RenderTarget* t : {&physics.targets[0], &physics.targets[1], &physicsVel.targets[0], &physicsVel.targets[1]})
         clearTarget(*t);
     physicsWarm = 2;
     if (lastFrameTime) *lastFrameTime = -1.0;
-
-    width = w;
-    height = h;
     return true;
 }
 
@@ -43,7 +44,7 @@ void FieldTargets::release() {
     physics.release();
     physicsVel.release();
     inertia.Release();
-    width = height = 0;
+    sizing_.forget();
 }
 
 }  // namespace orvo

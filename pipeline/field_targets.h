@@ -2,7 +2,8 @@
 // height changes, with the indices and warm-up counters of the histories they hold.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
+#include "gl/target_sizing.h"
 
 namespace orvo {
 
@@ -15,8 +16,6 @@ struct FieldTargets {
     PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
     RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
 
-    int width = 0;              // size recorded once every target of an allocation succeeded
-    int height = 0;
     int fieldWarm = 2;
     int motionWarm = 2;
     int physicsWarm = 2;
@@ -27,6 +26,16 @@ struct FieldTargets {
     // recorded and the next frame tries again.
     bool ensure(int width, int height, bool motionPass, bool genericInertia, double* lastFrameTime);
     void release();
+
+    // The size recorded once every target of an allocation succeeded; 0 until then.
+    int width() const { return sizing_.width(); }
+    int height() const { return sizing_.height(); }
+
+private:
+    bool complete(bool motionPass, bool genericInertia) const;
+    bool allocate(unsigned width, unsigned height, bool motionPass, bool genericInertia);
+
+    TargetSizing sizing_;
 };
 
 // warm = 1 only once a history has two frames behind it.

@@ -2,12 +2,17 @@
 // parameter values read at the start of the frame.
 #pragma once
 
-#include "ffgl/screen_quad.h"
+#include "gl/screen_quad.h"
+#include "gl/shader.h"
 #include "pipeline/frame_math.h"
 
 #include <GL/glew.h>
 
+#include <functional>
+
 namespace orvo {
+
+struct FieldTargets;
 
 // Framework parameter values of this frame. A parameter the effect does not have reads as the
 // value the framework assumes for it.
@@ -27,6 +32,7 @@ struct FrameParams {
     float maskSource = 0.0f;
     float lumaKey = 0.12f;
     float renderScale = 0.0f;
+    float delay = -1.0f;  // seconds; below 0 when the effect has no Delay parameter
 };
 
 struct FrameContext {
@@ -55,6 +61,14 @@ struct FrameContext {
 
     FrameParams params;
     const ffglex::FFGLScreenQuad* quad = nullptr;
+
+    // What the effect lends the passes for this frame.
+    const FieldTargets* fields = nullptr;  // allocated at the field size before the first pass
+    bool motionField = false;              // the effect runs the motion pass
+    int autoMaterial = 0;                  // debris material row of Material "Auto"
+    float beatClock = 0.0f;                // before the main pass advances it
+    // Sets the kit's standard and parameter uniforms on a program built with the kit's prefix.
+    std::function<void(ffglex::FFGLShader&)> sendKitUniforms;
 
     void restoreHostViewport() const { glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]); }
     void bindHostFramebuffer() const {

@@ -42,23 +42,22 @@ InputStabiliser::InputStabiliser() : OneProgramPass(kInputStabiliserFragment) {}
 void InputStabiliser::release() {
     OneProgramPass::release();
     pair_.release();
-    size_ = {};
+    sizing_.forget();
     wasOn = false;
 }
 
 bool InputStabiliser::ensure(Size size, bool* reallocated) {
-    *reallocated = false;
-    if (size == size_ && pair_.allocated()) return true;
-    *reallocated = true;
-    size_ = {};
-    if (!pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
-        return false;
+    const TargetSizing::Outcome outcome = sizing_.ensure(
+        size.width, size.height, pair_.allocated(),
+        [&] { return pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8); },
+        [&] { pair_.release(); });
+    *reallocated = outcome != TargetSizing::Outcome::Kept;
+    if (outcome != TargetSizing::Outcome::Reallocated) return outcome == TargetSizing::Outcome::Kept;
     // Where the new alpha has almost vanished the pass keeps the previous frame's colour, even
     // during warm-up; a fresh pair must hold transparent black there, not whatever the driver
     // left in new textures.
     clearTarget(pair_.targets[0]);
     clearTarget(pair_.targets[1]);
-    size_ = size;
     return true;
 }
 

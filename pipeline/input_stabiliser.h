@@ -4,6 +4,7 @@
 
 #include "pipeline/frame_context.h"
 #include "pipeline/one_program_pass.h"
+#include "gl/target_sizing.h"
 
 namespace orvo {
 
@@ -30,14 +31,14 @@ public:
 
     PingPongPair& pair() { return pair_; }
     const PingPongPair& pair() const { return pair_; }
-    Size size() const { return size_; }
+    Size size() const { return {sizing_.width(), sizing_.height()}; }
 
     int warm = 2;          // warm-up counter
     bool wasOn = false;    // ran in the previous frame
 
 private:
     PingPongPair pair_;
-    Size size_;            // recorded pair size, 0 while none
+    TargetSizing sizing_;  // recorded pair size, 0 while none
 };
 
 }  // namespace orvo

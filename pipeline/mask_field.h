@@ -5,7 +5,7 @@
 
 #include "pipeline/field_targets.h"
 #include "pipeline/frame_context.h"
-#include "pipeline/pass_program.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 

@@ -2,7 +2,7 @@
 // vertex stage through the program cache.
 #pragma once
 
-#include "pipeline/pass_program.h"
+#include "gl/pass_program.h"
 
 namespace orvo {
 

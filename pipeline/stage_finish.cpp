@@ -2,6 +2,7 @@
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
 
+#include "diagnostics/pass_timer.h"
 #include "platform/platform.h"
 
 #include <GL/glew.h>
@@ -11,8 +12,10 @@ namespace orvo {
 namespace {
 int g_open = -1;
 double g_openedAt = 0.0;
-double g_current[8] = {};
-double g_last[8] = {};
+using diagnostics::kPassSectionCount;
+
+double g_current[kPassSectionCount] = {};
+double g_last[kPassSectionCount] = {};
 }  // namespace
 
 void stageFinishMark(int stage) {
@@ -21,9 +24,9 @@ void stageFinishMark(int stage) {
     if (stage == 0) {
         for (double& v : g_current) v = 0.0;
     }
-    if (g_open >= 0 && g_open < 8) g_current[g_open] = (now - g_openedAt) * 1000.0;
-    if (stage >= 8) {
-        for (int i = 0; i < 8; ++i) g_last[i] = g_current[i];
+    if (g_open >= 0 && g_open < kPassSectionCount) g_current[g_open] = (now - g_openedAt) * 1000.0;
+    if (stage >= kPassSectionCount) {
+        for (int i = 0; i < kPassSectionCount; ++i) g_last[i] = g_current[i];
         g_open = -1;
         return;
     }

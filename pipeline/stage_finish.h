@@ -7,7 +7,8 @@
 namespace orvo {
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
-// Called at the start of each stage (0..7) and with 8 at the end of the frame.
+// Called at the start of each stage (a diagnostics::PassSection) and with kPassSectionCount at
+// the end of the frame.
 void stageFinishMark(int stage);
 // Milliseconds per stage of the last completed frame.
 const double* stageFinishMilliseconds();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Robustness checks beyond the ordinary test run: the test suite built by clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer, a short soak under them, and a bounded
-# libFuzzer run of plugMain from the committed corpus. (The GL hygiene, fault-injection and soak
+# libFuzzer run of plugMain from the committed corpus, and the program cache's two-thread test
+# under ThreadSanitizer. (The GL hygiene, fault-injection and soak
 # tests of the ordinary build run in its own ctest.)
 #   ORVO_FUZZ_SECONDS   length of the fuzz run (default 60)
 #   ORVO_SANITIZER_DIR  build folder (default build-asan)
+#   ORVO_TSAN_DIR       ThreadSanitizer build folder (default build-tsan)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ORVO_WITH_CLANG=1 bash scripts/setup.sh
@@ -44,10 +46,24 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 (cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^Renderer\.')
 (cd "$build" && ORVO_SOAK_FRAMES=1000 ctest -L soak --output-on-failure --timeout 900)
 
+# The program cache is the one part of the plugin that two threads may enter at once (hosts with
+# a GL context per thread): its two-thread test under ThreadSanitizer, in a build of its own.
+tsan_build=${ORVO_TSAN_DIR:-build-tsan}
+tsan_flags="-fsanitize=thread -fno-omit-frame-pointer -O1 -g"
+cmake -S . -B "$tsan_build" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_C_FLAGS="$tsan_flags" -DCMAKE_CXX_FLAGS="$tsan_flags" -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+  -DORVO_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$tsan_build" -j"$jobs" --target program_cache_tests
+mkdir -p "$tsan_build/mesa-shader-cache"
+MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 MESA_SHADER_CACHE_DIR="$PWD/$tsan_build/mesa-shader-cache" \
+  TSAN_OPTIONS=halt_on_error=1 \
+  "$tsan_build/tests/program_cache_tests" --gtest_filter='ProgramCache.Concurrent*'
+
 # New inputs go to a scratch folder; the committed corpus is only read.
+corpus=$PWD/fuzz/corpus
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OVERRIDE=410 \
   MESA_SHADER_CACHE_DIR="$PWD/mesa-shader-cache" \
   ./fuzz/orvo_fuzz -max_total_time="$fuzz_seconds" -len_control=0 -max_len=256 -timeout=60 \
-    -rss_limit_mb=6144 -artifact_prefix="$PWD/" -print_final_stats=1 "$scratch" ../fuzz/corpus)
+    -rss_limit_mb=6144 -artifact_prefix="$PWD/" -print_final_stats=1 "$scratch" "$corpus")

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Test steps run by ./run test after the main ctest, one line each; the argument is its build folder.
+# The step ./run test runs after the Linux ctest and before the Windows tests: the robustness run
+# (sanitizers, soak, fuzz). The argument is the Linux build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/robustness-tests.sh "$@"

@@ -16,11 +16,9 @@ step() { echo "== windows: $1 (${SECONDS} s)"; }
 step "packages"
 ORVO_WITH_WINDOWS=1 bash scripts/setup.sh
 step "build"
-# The tools need libpng and ffmpeg, which the cross toolchain has not; the toolchain file is read
-# only when the build folder is first configured.
-toolchain=()
-[ -f "$build_dir/CMakeCache.txt" ] || toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
-cmake -S . -B "$build_dir" "${toolchain[@]}" -DORVO_BUILD_TOOLS=OFF >/dev/null
+# The tools need libpng and ffmpeg, which the cross toolchain has not. The toolchain file goes
+# with every configure, so a folder first configured by hand still builds for Windows.
+cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVO_BUILD_TOOLS=OFF >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvo-wine.XXXXXX")

@@ -1,5 +1,6 @@
 #include "debris_fixture.h"
 
+#include "debris/debris_fragment_text.h"
 #include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 PassProgram& compiledOnce(const char* fragment) {
     // Leaked on purpose: the programs live as long as the process's context.
     auto* program = new PassProgram;
-    if (!program->compile(fragment)) ADD_FAILURE() << "debris program failed to compile";
+    if (!program->compile(debrisFragmentText(fragment).c_str())) ADD_FAILURE() << "debris program failed to compile";
     return *program;
 }
 

@@ -5,10 +5,11 @@
 
 #include "debris/debris.h"
 #include "framework/fx_base.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
 #include "support/gold_rig.h"  // DemoClock
+#include "support/host_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -17,23 +18,8 @@ namespace orvo::test {
 // Material option values.
 enum MaterialOption { kNone = 0, kAuto = 1, kSolidOption = 3, kViscousOption = 6, kLightOption = 8, kSparksOption = 9 };
 
-struct DebrisRig {
-    host::PluginInstance instance;
-    host::InputTexture input;
-    host::HostFramebuffer output;
-    double time = 0.0;
-
-    bool create(const host::Image& picture) {
-        return ensureGLContext() && instance.instantiate(inProcessHost(), picture.width, picture.height) &&
-               input.create(picture) && output.create(picture.width, picture.height);
-    }
-    bool set(const char* name, float value) { return instance.setParameter(parameterIndex(name), value); }
-    ffgl::FFResult frame() {
-        instance.setTime(time);
-        time += 1.0 / 60.0;
-        return instance.processFrame(input, output);
-    }
-    FXBase* fx() { return pluginObject<FXBase>(instance); }
+struct DebrisRig : HostRig {
+    using HostRig::create;
     Debris& debris() { return *fx()->GetDebris(); }
 };
 

@@ -1,7 +1,7 @@
 // Debris set-up and lifecycle: the ten piece textures, the shared source target, resizes,
 // compile failures, GL de-initialisation, and the frame's decision through plugMain.
 #include "debris/debris_render.h"
-#include "pipeline/gl_state_check.h"
+#include "gl/gl_state_check.h"
 #include "debris_plugin_rig.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,14 @@
 // leaves no GL object behind.
 #include "debris/debris.h"
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "pipeline/field_passes.h"
-#include "pipeline/render_target.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/render_target.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_hygiene_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"
+#include "support/scoped_faults.h"
 #include "support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
@@ -176,7 +177,7 @@ TEST_F(FaultInjection, EveryAllocationOfAFrameCanFailAndIsRetriedNextFrame) {
 
             EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS) << when;
             FXBase& fx = *test::pluginObject<FXBase>(rig.instance);
-            EXPECT_EQ(fx.GetFieldTargets().width, 480) << when;
+            EXPECT_EQ(fx.GetFieldTargets().width(), 480) << when;
             EXPECT_TRUE(fx.GetFieldPasses()->inputStabiliser().size().width > 0) << when;
             EXPECT_NE(fx.GetFieldPasses()->revealTexture(), 0u) << when;
             if (setting.debris)
@@ -226,3 +227,42 @@ TEST_F(FaultInjection, SizesBeyondTheDriverLimitAreRefusedWithoutAGLError) {
 }
 
 }  // namespace
+
+// A resize whose field targets fail part-way, then a resize back to the size before: the
+// targets left over from the failed size must not pass for a complete set. A pass drawing into a
+// released target would draw into framebuffer 0 (in the host's context, the window).
+TEST_F(FaultInjection, AResizeBackAfterAFailedResizeReallocatesEveryFieldTarget) {
+    constexpr int kTallHeight = 16;  // field height 60 against 16 at kWidth x kHeight
+    test::HostRig rig;
+    ASSERT_TRUE(rig.create(kWidth, kHeight));
+    rig.set("Motion_Mode", 1.0f);
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+    FXBase& fx = *test::pluginObject<FXBase>(rig.instance);
+
+    ASSERT_TRUE(rig.resizeOutput(kWidth, kTallHeight));
+    int allocations = 0;
+    {
+        const test::ScopedAllocationFailure third([&](unsigned, unsigned, GLenum) { return ++allocations == 3; });
+        EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
+    }
+    EXPECT_EQ(fx.GetFieldTargets().width(), 0) << "a size recorded although its targets failed";
+    EXPECT_EQ(test::drainGLErrors(), "");
+
+    ASSERT_TRUE(rig.resizeOutput(kWidth, kHeight));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame) + " back at the first size");
+        EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
+        // Surfaceless: framebuffer 0 is incomplete, so any draw that reaches it is an error.
+        EXPECT_EQ(test::drainGLErrors(), "");
+        const FieldTargets& fields = fx.GetFieldTargets();
+        EXPECT_TRUE(fields.field.allocated() && fields.motion.allocated() && fields.physics.allocated() &&
+                    fields.physicsVel.allocated());
+        const host::Image picture = rig.output.read();
+        EXPECT_EQ(test::invalidPremultipliedPixels(picture), 0);
+        int covered = 0;
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) covered += picture.rgba[i] > 0;
+        EXPECT_GT(covered, 0) << "nothing drawn where the performer stands";
+    }
+    rig.release();
+    expectNothingLeft("after the resize back");
+}

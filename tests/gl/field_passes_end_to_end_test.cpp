@@ -1,11 +1,11 @@
 // The field passes as a host sees them, through plugMain: a keyed disc moving across the frame
 // drives the inertia and the motion reveal of the Gold output.
 #include "framework/fx_base.h"
-#include "framework/plugin_clock.h"
 #include "pipeline/field_passes.h"
 #include "support/gl_test_context.h"
+#include "support/gold_rig.h"
+#include "support/host_rig.h"
 #include "support/in_process_plugin.h"
-#include "support/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -60,41 +60,21 @@ double meanDifference(const host::Image& a, const host::Image& b) {
 }
 
 // One instance on the demo clock (frames 1/60 s apart, so the physics sees a steady 60 fps).
-class PluginRig {
-public:
-    bool create() {
-        return test::ensureGLContext() && instance.instantiate(test::inProcessHost(), kWidth, kHeight) &&
-               input.create(host::Image(kWidth, kHeight)) && output.create(kWidth, kHeight);
-    }
-    void set(const char* name, float value) { EXPECT_TRUE(instance.setParameter(test::parameterIndex(name), value)); }
+// The host rig with a new input picture every frame, from host time 1 s on.
+struct PluginRig : test::HostRig {
+    PluginRig() { time = 1.0; }
+    bool create() { return HostRig::create(host::Image(kWidth, kHeight)); }
+    void set(const char* name, float value) { EXPECT_TRUE(HostRig::set(name, value)); }
     host::Image frame(const host::Image& picture) {
         EXPECT_TRUE(input.update(picture));
-        instance.setTime(time);
-        time += 1.0 / 60.0;
-        EXPECT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
+        EXPECT_EQ(HostRig::frame(), ffgl::FF_SUCCESS);
         return output.read();
     }
-    FXBase* fx() { return test::pluginObject<FXBase>(instance); }
-
-    host::PluginInstance instance;
-    host::InputTexture input;
-    host::HostFramebuffer output;
-    double time = 1.0;
 };
 
 class FieldPassesEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        env_.set("FX_DEMO_CLOCK", "1");
-        orvo::testing::resetDemoClockLookup();
-    }
-    void TearDown() override {
-        env_.unset("FX_DEMO_CLOCK");
-        orvo::testing::resetDemoClockLookup();
-    }
-
 private:
-    test::ScopedEnv env_;
+    test::DemoClock clock_;
 };
 
 }  // namespace

@@ -1,13 +1,18 @@
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
-#include "pipeline/gl_state_check.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/program_cache.h"
+#include "gl/gl_state_check.h"
+#include "gl/pass_program.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_test_context.h"
+#include "support/gold_rig.h"
+#include "support/host_rig.h"
+#include "support/scoped_faults.h"
 #include "support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 using namespace orvo;
@@ -28,22 +33,9 @@ host::Image keyedPicture(int w, int h) {
     return picture;
 }
 
-struct Rig {
-    host::PluginInstance instance;
-    host::InputTexture input;
-    host::HostFramebuffer output;
-    double time = 0.0;
-
-    bool create(int w, int h) {
-        return test::ensureGLContext() && instance.instantiate(test::inProcessHost(), w, h) &&
-               input.create(keyedPicture(w, h)) && output.create(w, h);
-    }
-    ffgl::FFResult frame() {
-        instance.setTime(time);
-        time += 1.0 / 60.0;
-        return instance.processFrame(input, output);
-    }
-    FXBase* fx() { return test::pluginObject<FXBase>(instance); }
+// The host rig with the keyed disc as input.
+struct Rig : test::HostRig {
+    bool create(int w, int h) { return HostRig::create(keyedPicture(w, h)); }
 };
 
 // Bilinear sample of an RGBA float picture (bottom row first) as GL samples a linear texture.
@@ -64,8 +56,8 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     ASSERT_TRUE(rig.instance.resize(1920, 1080));
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     const FieldTargets& fields = rig.fx()->GetFieldTargets();
-    EXPECT_EQ(fields.width, 480);
-    EXPECT_EQ(fields.height, 270);
+    EXPECT_EQ(fields.width(), 480);
+    EXPECT_EQ(fields.height(), 270);
     const GLuint mask = fields.mask.texture, field0 = fields.field.targets[0].texture,
                  physics0 = fields.physics.targets[0].texture, motion0 = fields.motion.targets[0].texture;
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
@@ -83,7 +75,7 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     const double lastTimeBefore = rig.time;
     (void)lastTimeBefore;
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(fields.height, 853);
+    EXPECT_EQ(fields.height(), 853);
     EXPECT_FLOAT_EQ(rig.fx()->GetTimeStep(), 1.0f / 60.0f);
     EXPECT_EQ(test::drainGLErrors(), "");
 }
@@ -100,7 +92,7 @@ TEST(FramePipeline, NoInputTextureFailsAndLeavesTheHostFramebufferAlone) {
     const host::Image untouched = rig.output.read();
     EXPECT_EQ(untouched.pixel(5, 5)[0], 64);
     EXPECT_EQ(untouched.pixel(5, 5)[2], 191);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 0);  // nothing allocated either
+    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);  // nothing allocated either
 }
 
 TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
@@ -161,61 +153,113 @@ TEST(FramePipeline, ScaledInstancesShareOneTargetPerContext) {
     EXPECT_EQ(sharedTargetPoolSize(), pool);
 }
 
-TEST(FramePipeline, HostGLStateIsUntouchedByAFrame) {
+// Hosts that leave their own state around a frame, the well-behaved and the ones that break the
+// default-state contract (blending or the scissor on, a program of theirs current): the frame
+// draws the same picture as for a default host, and the host gets its state back as it was.
+TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
+    ASSERT_TRUE(test::ensureGLContext());
+    const test::DemoClock clock;
+    GLuint hostTexture = test::makeTextureRGBA8(2, 2, std::vector<unsigned char>(16, 255));
+    PassProgram hostProgram;
+    ASSERT_TRUE(hostProgram.compile("#version 410 core\nin vec2 uv;\nout vec4 c;\nvoid main() { c = vec4(uv, 1.0, 1.0); }\n"));
+    struct Case {
+        const char* host;
+        std::function<void()> leave;  // after the host's framebuffer and viewport are set
+        std::function<void()> tidy;
+    };
+    const Case cases[] = {
+        {"default state", [] {}, [] {}},
+        {"its texture on unit 13",
+         [&] {
+             glActiveTexture(GL_TEXTURE13);
+             glBindTexture(GL_TEXTURE_2D, hostTexture);
+             glActiveTexture(GL_TEXTURE0);
+         },
+         [] {
+             glActiveTexture(GL_TEXTURE13);
+             glBindTexture(GL_TEXTURE_2D, 0);
+             glActiveTexture(GL_TEXTURE0);
+         }},
+        {"blending on",
+         [] {
+             glEnable(GL_BLEND);
+             glBlendFunc(GL_ONE, GL_ONE);
+         },
+         [] {
+             glBlendFunc(GL_ONE, GL_ZERO);
+             glDisable(GL_BLEND);
+         }},
+        {"the scissor on",
+         [] {
+             glEnable(GL_SCISSOR_TEST);
+             glScissor(0, 0, 4, 4);
+         },
+         [] { glDisable(GL_SCISSOR_TEST); }},
+        {"its program current", [&] { glUseProgram(hostProgram.id()); }, [] { glUseProgram(0); }},
+    };
     for (float scale : {0.0f, 3.0f}) {  // "Auto" at a small size (full), and "50%"
-        Rig rig;
-        ASSERT_TRUE(rig.create(64, 36));
-        ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), scale));
-        ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Motion_Mode"), 1.0f));
-        // A host with its own framebuffer, a viewport that is not the whole target, and a
-        // texture of its own left on a unit the effect never uses.
-        GLuint hostTexture = test::makeTextureRGBA8(2, 2, std::vector<unsigned char>(16, 255));
-        glActiveTexture(GL_TEXTURE13);
-        glBindTexture(GL_TEXTURE_2D, hostTexture);
-        glActiveTexture(GL_TEXTURE0);
-        for (int i = 0; i < 3; ++i) {
-            glBindFramebuffer(GL_FRAMEBUFFER, rig.output.framebuffer());
-            glViewport(3, 2, 50, 30);
-            const GLStateSnapshot before = GLStateSnapshot::capture();
-            ffgl::FFGLTextureStruct record = rig.input.record();
-            ffgl::FFGLTextureStruct* list[] = {&record};
-            ffgl::ProcessOpenGLStruct frame{1, list, rig.output.framebuffer()};
-            rig.instance.setTime(i / 60.0);
-            ASSERT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
-            EXPECT_EQ(GLStateSnapshot::capture().differenceFrom(before), "") << "scale option " << scale;
+        std::vector<host::Image> reference;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string("a host with ") + c.host + ", scale option " + std::to_string(scale));
+            Rig rig;
+            // Wide and thin: the field keeps few rows and the frames are cheap.
+            ASSERT_TRUE(rig.create(128, 12));
+            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), scale));
+            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Motion_Mode"), 1.0f));
+            std::vector<host::Image> pictures;
+            for (int i = 0; i < 2; ++i) {
+                glBindFramebuffer(GL_FRAMEBUFFER, rig.output.framebuffer());
+                glViewport(3, 2, 100, 8);
+                c.leave();
+                const GLStateSnapshot before = GLStateSnapshot::capture();
+                ffgl::FFGLTextureStruct record = rig.input.record();
+                ffgl::FFGLTextureStruct* list[] = {&record};
+                ffgl::ProcessOpenGLStruct frame{1, list, rig.output.framebuffer()};
+                rig.instance.setTime(2.0 + i / 60.0);
+                ASSERT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
+                EXPECT_EQ(GLStateSnapshot::capture().differenceFrom(before), "") << "frame " << i;
+                c.tidy();
+                pictures.push_back(rig.output.read());
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            EXPECT_EQ(test::drainGLErrors(), "");
+            if (reference.empty())
+                reference = pictures;
+            else
+                for (size_t i = 0; i < pictures.size(); ++i)
+                    EXPECT_TRUE(pictures[i].rgba == reference[i].rgba) << "frame " << i << " drawn differently";
         }
-        glActiveTexture(GL_TEXTURE13);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteTextures(1, &hostTexture);
-        EXPECT_EQ(test::drainGLErrors(), "");
     }
+    glDeleteTextures(1, &hostTexture);
+    hostProgram.release();
 }
 
 TEST(FramePipeline, FieldAllocationFailureFailsTheFrameAndIsRetried) {
     Rig rig;
     ASSERT_TRUE(rig.create(32, 18));
-    orvo::testing::setAllocationFailure([](unsigned w, unsigned, GLenum format) {
-        return w == 480 && format == GL_RGBA16F;
-    });
-    EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 0);
-    orvo::testing::setAllocationFailure({});
+    {
+        const test::ScopedAllocationFailure fieldTargets(
+            [](unsigned w, unsigned, GLenum format) { return w == 480 && format == GL_RGBA16F; });
+        EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
+        EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);
+    }
     EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width, 480);
+    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 480);
 }
 
 TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
     Rig rig;
     ASSERT_TRUE(rig.create(64, 36));
     ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));
-    ProgramCache::instance().failCompilesContaining("fragColor = texture(src, uv);");
-    ::testing::internal::CaptureStdout();
-    const ffgl::FFResult first = rig.frame();
-    const ffgl::FFResult second = rig.frame();
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    ProgramCache::instance().failCompilesContaining("");
+    ffgl::FFResult first, second;
+    std::string output;
+    {
+        const test::ScopedCompileFailure blit("fragColor = texture(src, uv);");
+        ::testing::internal::CaptureStdout();
+        first = rig.frame();
+        second = rig.frame();
+        output = ::testing::internal::GetCapturedStdout();
+    }
     EXPECT_EQ(first, ffgl::FF_SUCCESS);
     EXPECT_EQ(second, ffgl::FF_SUCCESS);
     EXPECT_FALSE(rig.fx()->GetRenderScaleSlot().held());

@@ -3,9 +3,9 @@
 // instance that uses it, and nothing is left behind in any context.
 #include "debris/debris.h"
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "host/headless_context.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_hygiene_fixture.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"

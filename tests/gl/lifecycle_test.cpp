@@ -1,5 +1,5 @@
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "host/headless_context.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
@@ -93,14 +93,22 @@ TEST(Lifecycle, GLReinitialisationRebuildsAndKeepsParameterValues) {
 
     FXBase* fx = test::pluginObject<FXBase>(instance);
     ASSERT_EQ(fx->DeInitGL(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(fx->GetFieldTargets().width, 0);
+    EXPECT_EQ(fx->GetFieldTargets().width(), 0);
     EXPECT_FALSE(fx->GetFieldTargets().mask.allocated());
     const ffgl::FFGLViewportStruct viewport{0, 0, 32, 18};
     ASSERT_EQ(fx->InitGL(&viewport), ffgl::FF_SUCCESS);
     EXPECT_FLOAT_EQ(instance.parameter(bands), 12.5f);
     ASSERT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
-    EXPECT_EQ(fx->GetFieldTargets().width, 480);
+    EXPECT_EQ(fx->GetFieldTargets().width(), 480);
     EXPECT_TRUE(fx->GetFieldTargets().mask.allocated());
-    EXPECT_EQ(output.read().width, before.width);
+    // The rebuilt programs draw the performer where the first ones did.
+    const auto covered = [](const host::Image& image) {
+        int n = 0;
+        for (size_t i = 3; i < image.rgba.size(); i += 4) n += image.rgba[i] > 0;
+        return n;
+    };
+    const int coveredBefore = covered(before);
+    EXPECT_GT(coveredBefore, 0);
+    EXPECT_NEAR(covered(output.read()), coveredBefore, coveredBefore / 10 + 1);
     EXPECT_EQ(test::drainGLErrors(), "");
 }

@@ -1,6 +1,6 @@
 // The motion pass and the reveal history on real targets, against their formulas on the CPU,
 // and the reveal's warm-up and compile failure inside the "stab" stage.
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/history_factors.h"
 #include "support/field_pass_bench.h"

@@ -1,6 +1,6 @@
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 #include "host/headless_context.h"
-#include "pipeline/pass_program.h"
+#include "gl/pass_program.h"
 #include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // plugin really hands to the driver: after frames that use every feature of the Gold effect, the
 // program cache holds exactly the catalogued texts.
 #include "framework/fx_base.h"
-#include "framework/program_cache.h"
-#include "framework/program_catalogue.h"
+#include "gl/program_cache.h"
+#include "frame/program_catalogue.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"
 #include "support/in_process_plugin.h"

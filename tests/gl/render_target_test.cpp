@@ -1,6 +1,6 @@
 #include "host/headless_context.h"
-#include "pipeline/render_target.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/render_target.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_test_context.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "pipeline/history_factors.h"
 #include "support/field_pass_bench.h"
 #include "support/gl_test_context.h"
+#include "support/scoped_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -244,13 +245,14 @@ TEST(StabStage, AllocationFailureSkipsTheStabiliserForTheFrame) {
     StabRig rig;
     ASSERT_TRUE(rig.ready());
     rig.setInput(premultiplied(0.6f, 0.5f, 0.4f, 1.0f));
-    orvo::testing::setAllocationFailure([](unsigned w, unsigned h, GLenum format) {
-        return w == kPictureW && h == kPictureH && format == GL_RGBA8;
-    });
-    EXPECT_EQ(rig.frame(1.0f, 0.8f, true), rig.input);
-    EXPECT_FALSE(rig.passes.inputStabiliser().pair().allocated());
-    EXPECT_EQ(rig.passes.revealTexture(), 0u);
-    orvo::testing::setAllocationFailure({});
+    {
+        const test::ScopedAllocationFailure pairs([](unsigned w, unsigned h, GLenum format) {
+            return w == kPictureW && h == kPictureH && format == GL_RGBA8;
+        });
+        EXPECT_EQ(rig.frame(1.0f, 0.8f, true), rig.input);
+        EXPECT_FALSE(rig.passes.inputStabiliser().pair().allocated());
+        EXPECT_EQ(rig.passes.revealTexture(), 0u);
+    }
     const GLuint retried = rig.frame(1.0f, 0.8f, true);
     EXPECT_EQ(retried, rig.passes.inputStabiliser().pair().latest().texture);
     EXPECT_NE(rig.passes.revealTexture(), 0u);
@@ -259,12 +261,13 @@ TEST(StabStage, AllocationFailureSkipsTheStabiliserForTheFrame) {
     rig.passes.release();
     ASSERT_TRUE(rig.passes.compileFieldPrograms() && rig.passes.compileStabiliserAndPhysicsPrograms());
     int allocations = 0;
-    orvo::testing::setAllocationFailure([&](unsigned, unsigned, GLenum format) {
-        return format == GL_RGBA8 && ++allocations > 2;  // the stabiliser pair's two succeed
-    });
-    const GLuint withoutReveal = rig.frame(1.0f, 0.8f, true);
-    EXPECT_EQ(withoutReveal, rig.passes.inputStabiliser().pair().latest().texture);
-    EXPECT_EQ(rig.passes.revealTexture(), 0u);
-    orvo::testing::setAllocationFailure({});
+    {
+        const test::ScopedAllocationFailure revealPair([&](unsigned, unsigned, GLenum format) {
+            return format == GL_RGBA8 && ++allocations > 2;  // the stabiliser pair's two succeed
+        });
+        const GLuint withoutReveal = rig.frame(1.0f, 0.8f, true);
+        EXPECT_EQ(withoutReveal, rig.passes.inputStabiliser().pair().latest().texture);
+        EXPECT_EQ(rig.passes.revealTexture(), 0u);
+    }
     EXPECT_EQ(test::drainGLErrors(), "");
 }

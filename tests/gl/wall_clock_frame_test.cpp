@@ -1,7 +1,7 @@
 // The plugin's default clock through real frames, with the wall clock replaced by one the test
 // moves: the time the effect program gets after a day and after thirty days of running.
 #include "framework/fx_base.h"
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "support/gl_test_context.h"
 #include "support/host_rig.h"
 #include "support/in_process_plugin.h"

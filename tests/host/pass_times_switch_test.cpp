@@ -17,7 +17,6 @@ using namespace orvo;
 
 namespace {
 
-// A wide viewport keeps the 480-texel field short and the frames cheap.
 // Loads a private copy of the module, so its load-time switches are read afresh, runs frames
 // through plugMain and returns what it wrote on standard error meanwhile.
 std::string stderrOfFramesFromFreshLoad(bool setBeforeLoad, int frames) {
@@ -41,6 +40,7 @@ std::string stderrOfFramesFromFreshLoad(bool setBeforeLoad, int frames) {
         host::PluginHost host(module.plugMain());
         EXPECT_TRUE(host.initialise());
         host::PluginInstance instance;
+        // A wide viewport keeps the 480-texel field short and the frames cheap.
         EXPECT_TRUE(instance.instantiate(host, 120, 16));
         host::InputTexture input;
         EXPECT_TRUE(input.create(test::performerImage(120, 16)));

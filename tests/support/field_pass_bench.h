@@ -3,7 +3,7 @@
 // written straight into targets and read back as floats.
 #pragma once
 
-#include "ffgl/screen_quad.h"
+#include "gl/screen_quad.h"
 #include "pipeline/field_targets.h"
 #include "pipeline/frame_context.h"
 

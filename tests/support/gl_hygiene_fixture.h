@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ffgl/gl_loader.h"
-#include "framework/program_cache.h"
-#include "pipeline/shared_target_pool.h"
+#include "gl/program_cache.h"
+#include "gl/shared_target_pool.h"
 #include "support/gl_object_ledger.h"
 #include "support/gl_test_context.h"
 

@@ -1,6 +1,7 @@
 #include "support/glsl_eval.h"
 
-#include "ffgl/screen_quad.h"
+#include "ffgl/qs_plugin.h"
+#include "gl/screen_quad.h"
 #include "shaders/common_library.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"
@@ -143,30 +144,12 @@ const std::vector<std::string>& goldParameterNames() {
 }
 
 std::string kitLikePrefix(const std::vector<std::string>& parameterNames) {
-    std::string text = "#version 410 core\n"
-                       "out vec4 fragColor;\n"
-                       "uniform vec2 resolution;\n"
-                       "uniform float time;\n"
-                       "uniform float deltaTime;\n"
-                       "uniform int frame;\n"
-                       "uniform float bpm;\n"
-                       "uniform float phase;\n"
-                       "in vec2 i_uv;\n"
-                       "uniform sampler2D inputTexture;\n";
+    std::string text = std::string(ffglqs::kStandardHeader) + ffglqs::kEffectHeader;
     for (const std::string& name : parameterNames) text += "uniform float " + name + ";\n";
     return text;
 }
 
-const char* const kKitLikeVertexShader = R"glsl(#version 410 core
-uniform vec2 maxUV;
-layout(location = 0) in vec4 vPosition;
-layout(location = 1) in vec2 vUV;
-out vec2 i_uv;
-void main() {
-    gl_Position = vPosition;
-    i_uv = vUV * maxUV;
-}
-)glsl";
+const char* const kKitLikeVertexShader = ffglqs::kEffectVertexShader;
 
 GLuint compileProgram(const std::string& vertex, const std::string& fragment, std::string* log) {
     log->clear();

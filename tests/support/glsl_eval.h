@@ -24,8 +24,8 @@ struct ProbeArgs {
 // The Gold plugin's parameters in host order; each is a "uniform float" in the effect program.
 const std::vector<std::string>& goldParameterNames();
 
-// What the plugin kit puts in front of an effect text: "#version 410 core", fragColor, the
-// standard uniforms, i_uv, inputTexture, then one "uniform float" per name.
+// What the plugin kit puts in front of an effect text: the kit's own standard and effect
+// headers, then one "uniform float" per name.
 std::string kitLikePrefix(const std::vector<std::string>& parameterNames);
 
 // The kit's effect vertex stage: i_uv = vUV * maxUV.

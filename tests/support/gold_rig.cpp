@@ -1,6 +1,6 @@
 #include "support/gold_rig.h"
 
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 #include "host/image_io.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"

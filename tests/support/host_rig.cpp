@@ -1,5 +1,6 @@
 #include "support/host_rig.h"
 
+#include "framework/fx_base.h"
 #include "support/gl_test_context.h"
 #include "support/in_process_plugin.h"
 #include "support/loaded_module.h"
@@ -10,6 +11,13 @@ bool HostRig::create(int width, int height) {
     return ensureGLContext() && instance.instantiate(inProcessHost(), width, height) &&
            input.create(performerImage(width, height)) && output.create(width, height);
 }
+
+bool HostRig::create(const host::Image& picture) {
+    return ensureGLContext() && instance.instantiate(inProcessHost(), picture.width, picture.height) &&
+           input.create(picture) && output.create(picture.width, picture.height);
+}
+
+FXBase* HostRig::fx() { return pluginObject<FXBase>(instance); }
 
 bool HostRig::set(const char* name, float value) { return instance.setParameter(parameterIndex(name), value); }
 

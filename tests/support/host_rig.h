@@ -6,6 +6,8 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 
+class FXBase;
+
 namespace orvo::test {
 
 struct HostRig {
@@ -16,6 +18,8 @@ struct HostRig {
 
     // The in-process plugin at w x h with a keyed performer as input. False when any part is missing.
     bool create(int width, int height);
+    // The same at the picture's size with the picture as input.
+    bool create(const host::Image& picture);
     // Parameter by name; option parameters take their label index.
     bool set(const char* name, float value);
     // One frame 1/60 s after the last.
@@ -26,6 +30,8 @@ struct HostRig {
     bool resizeInput(int width, int height, int hardwareWidth, int hardwareHeight);
     // Deinstantiates and releases the textures.
     void release();
+    // The in-process plugin object behind the instance.
+    FXBase* fx();
 };
 
 // Pixels whose colour is above their alpha: not valid premultiplied colour.

@@ -1,4 +1,4 @@
-#include "framework/plugin_clock.h"
+#include "ffgl/plugin_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/shader_log_lines.h"
+#include "gl/shader_log_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "dll_fixture.h"
 #include "stream_capture.h"
 
-#include "ffgl/shader.h"
+#include "gl/shader.h"
 
 #include <gtest/gtest.h>
 

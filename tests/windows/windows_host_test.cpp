@@ -3,7 +3,7 @@
 // and deinstantiation.
 #include "dll_fixture.h"
 
-#include "pipeline/gl_state_check.h"
+#include "gl/gl_state_check.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>

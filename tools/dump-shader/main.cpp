@@ -6,7 +6,7 @@
 //   dump-shader --list              the name of every program the module compiles, one a line
 //   dump-shader --program NAME [--stage vertex|fragment]
 //                                   one program's text, the fragment stage unless told otherwise
-#include "framework/program_catalogue.h"
+#include "frame/program_catalogue.h"
 #include "plugin/velk_gold.h"
 
 #include <cstdio>

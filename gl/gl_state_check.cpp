@@ -1,4 +1,4 @@
-#include "pipeline/gl_state_check.h"
+#include "gl/gl_state_check.h"
 
 #include "platform/platform.h"
 

@@ -2,7 +2,7 @@
 // locations so per-frame uniform calls do not ask the driver by name.
 #pragma once
 
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 
 #include <GL/glew.h>
 

@@ -1,18 +1,19 @@
-#include "framework/program_catalogue.h"
+#include "frame/program_catalogue.h"
 
 #include "debris/debris_atlas.h"
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
+#include "frame/main_pass.h"
 #include "framework/fx_base.h"
+#include "gl/pass_program.h"
 #include "pipeline/body_physics.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/field_stabiliser.h"
 #include "pipeline/inertia_prefilter.h"
 #include "pipeline/input_stabiliser.h"
-#include "pipeline/main_pass.h"
 #include "pipeline/mask_field.h"
 #include "pipeline/motion_pass.h"
-#include "pipeline/pass_program.h"
 #include "pipeline/reveal_history.h"
 
 namespace orvo {
@@ -41,11 +42,18 @@ std::vector<ProgramText> programCatalogue(const FXBase& effect) {
         {"inertia-prefilter", kInertiaPrefilterFragment},
         {"reveal-history", kRevealFragment},
         {"blit", kBlitFragment},
+    };
+    for (const auto& pass : passes) programs.push_back({pass.name, kPassVertexShader, pass.fragment});
+    // The debris texts get their piece count and atlas grid defined when they are compiled.
+    const struct {
+        const char* name;
+        const char* fragment;
+    } debris[] = {
         {"debris-simulation", kDebrisSimulationFragment},
         {"debris-atlas", kDebrisAtlasFragment},
         {"debris-render", kDebrisRenderFragment},
     };
-    for (const auto& pass : passes) programs.push_back({pass.name, kPassVertexShader, pass.fragment});
+    for (const auto& d : debris) programs.push_back({d.name, kPassVertexShader, debrisFragmentText(d.fragment)});
     return programs;
 }
 

@@ -1,4 +1,4 @@
-#include "ffgl/shader.h"
+#include "gl/shader.h"
 
 #include <cassert>
 

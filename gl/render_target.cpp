@@ -1,4 +1,4 @@
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 
 #include <cassert>
 #include <utility>

@@ -3,7 +3,7 @@
 // so all instances must be driven from one thread at a time.
 #pragma once
 
-#include "pipeline/render_target.h"
+#include "gl/render_target.h"
 #include "platform/platform.h"
 
 #include <cstddef>

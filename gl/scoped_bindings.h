@@ -1,4 +1,6 @@
-// Bindings that put back what they found, because every call runs inside the host's context.
+// Scoped bindings for code inside the host's context. The framebuffer and program bindings and
+// the host's capabilities put back what they found; the unit and texture bindings go back to
+// GL's defaults (unit 0, texture 0), so use those only where the defaults were bound before.
 #pragma once
 
 #include <GL/glew.h>
@@ -25,13 +27,43 @@ private:
     GLint read_ = 0;
 };
 
-// Makes a program current; program 0 afterwards.
+// Makes a program current; the program current before afterwards.
 class ScopedShaderBinding {
 public:
-    explicit ScopedShaderBinding(GLuint program) { glUseProgram(program); }
-    ~ScopedShaderBinding() { glUseProgram(0); }
+    explicit ScopedShaderBinding(GLuint program) {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previous_);
+        glUseProgram(program);
+    }
+    ~ScopedShaderBinding() { glUseProgram(static_cast<GLuint>(previous_)); }
     ScopedShaderBinding(const ScopedShaderBinding&) = delete;
     ScopedShaderBinding& operator=(const ScopedShaderBinding&) = delete;
+
+private:
+    GLint previous_ = 0;
+};
+
+// Switches off blending, the scissor, depth and stencil tests for a frame of ours and switches
+// back on afterwards those the host had on. FFGL hosts should hand plugins none of them; a
+// host that does would otherwise see our passes blended or clipped.
+class ScopedDefaultCapabilities {
+public:
+    ScopedDefaultCapabilities() {
+        for (int i = 0; i < kCount; ++i) {
+            wasOn_[i] = glIsEnabled(kCapabilities[i]);
+            if (wasOn_[i]) glDisable(kCapabilities[i]);
+        }
+    }
+    ~ScopedDefaultCapabilities() {
+        for (int i = 0; i < kCount; ++i)
+            if (wasOn_[i]) glEnable(kCapabilities[i]);
+    }
+    ScopedDefaultCapabilities(const ScopedDefaultCapabilities&) = delete;
+    ScopedDefaultCapabilities& operator=(const ScopedDefaultCapabilities&) = delete;
+
+private:
+    static constexpr int kCount = 4;
+    static constexpr GLenum kCapabilities[kCount] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST};
+    GLboolean wasOn_[kCount] = {};
 };
 
 // Selects a texture unit; unit 0 afterwards.

@@ -1,4 +1,4 @@
-#include "pipeline/pass_program.h"
+#include "gl/pass_program.h"
 
 #include <cassert>
 #include <iterator>

@@ -1,4 +1,4 @@
-#include "ffgl/screen_quad.h"
+#include "gl/screen_quad.h"
 
 #include <cassert>
 

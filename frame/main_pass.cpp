@@ -4,9 +4,12 @@
 #include "framework/fx_base.h"
 
 #include "debris/debris.h"
+#include "frame/main_pass.h"
+#include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
-#include "pipeline/main_pass.h"
+#include "pipeline/framework_textures.h"
+#include "pipeline/texture_units.h"
 
 using namespace orvo;
 
@@ -19,25 +22,6 @@ void main()
     fragColor = texture(src, uv);
 }
 )";
-
-namespace {
-
-// Texture units of the effect program.
-enum Unit : GLuint {
-    kInputUnit = 0,
-    kMaskUnit = 1,
-    kMotionUnit = 3,
-    kPhysicsUnit = 5,
-    kRevealUnit = 6,
-    kInertiaUnit = 15,
-};
-
-void bindUnit(GLuint unit, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-}  // namespace
 
 bool FXBase::chooseMainDestination(FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive) {
     const RenderTarget* destination = nullptr;
@@ -69,58 +53,37 @@ void FXBase::drawMainPass(FrameContext& ctx, bool offscreen) {
     // The kit set the effect program's standard and parameter uniforms; the passes before this
     // one leave program 0 current, so make it current again.
     glUseProgram(shader.GetGLID());
-    bindUnit(kInputUnit, ctx.input);
-    shader.SetInt("inputTexture", kInputUnit);
     shader.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
     shader.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
     if (offscreen)
         shader.Set("resolution", static_cast<float>(ctx.mainDestinationSize.width),
                    static_cast<float>(ctx.mainDestinationSize.height));
 
-    bindUnit(kMaskUnit, fields_.field.latest().texture);
-    shader.SetInt("maskField", kMaskUnit);
     shader.Set("beatClock", beatClock_.advance(barPhase_));
 
-    const bool bindMotion = motionPass;
-    if (bindMotion) {
-        bindUnit(kMotionUnit, fields_.motion.latest().texture);
-        shader.SetInt("motionField", kMotionUnit);
-    }
-    bindUnit(kPhysicsUnit, fields_.physics.latest().texture);
-    shader.SetInt("physField", kPhysicsUnit);
-
-    bool bindInertia = false;
-    if (genericInertia) {
-        bindInertia = ctx.inertiaPrefilter;
-        if (bindInertia) {
-            bindUnit(kInertiaUnit, fields_.inertia.texture);
-            shader.SetInt("inertiaField", kInertiaUnit);
-        }
-        shader.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-    }
-
-    const GLuint reveal = motionReveal ? fieldPasses_->revealTexture() : 0;
-    if (reveal) {
-        bindUnit(kRevealUnit, reveal);
-        shader.SetInt("revealField", kRevealUnit);
-    }
-    memory_->bindForMainPass(ctx);
+    FrameworkTextures textures;
+    textures.input = ctx.input;
+    textures.mask = fields_.field.latest().texture;
+    if (motionPass) textures.motion = fields_.motion.latest().texture;
+    textures.physics = fields_.physics.latest().texture;
+    const bool bindInertia = genericInertia && ctx.inertiaPrefilter;
+    if (bindInertia) textures.inertia = fields_.inertia.texture;
+    if (genericInertia) shader.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
+    if (motionReveal) textures.reveal = fieldPasses_->revealTexture();
+    bindFrameworkTextures(shader, textures);
+    memory_->bindForMainPass(shader, ctx);
     glActiveTexture(GL_TEXTURE0 + kMaskUnit);
 
     if (brandOverlay) bindBrandUniforms(shader.GetGLID());
     beforeMainDraw();
     quad.Draw();
+    ORVO_CHECK_PASS("main", __FILE__, __LINE__);
     afterMainDraw();
     if (brandOverlay) afterBrandDraw();
 
-    // Unwind: the extra units, then units 1 and 0, the program and the framebuffer.
+    // Unwind: effect memory's units, the framework's, the program and the framebuffer.
     memory_->unbindAfterMainPass();
-    if (bindInertia) bindUnit(kInertiaUnit, 0);
-    if (reveal) bindUnit(kRevealUnit, 0);
-    bindUnit(kPhysicsUnit, 0);
-    if (bindMotion) bindUnit(kMotionUnit, 0);
-    bindUnit(kMaskUnit, 0);
-    bindUnit(kInputUnit, 0);
+    unbindFrameworkTextures(textures);
     glUseProgram(0);
     if (offscreen) ctx.bindHostFramebuffer();
 }

@@ -1,6 +1,6 @@
-#include "framework/program_cache.h"
+#include "gl/program_cache.h"
 
-#include "framework/shader_log_lines.h"
+#include "gl/shader_log_lines.h"
 #include "platform/platform.h"
 
 #include <cstdio>

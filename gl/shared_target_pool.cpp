@@ -1,4 +1,4 @@
-#include "pipeline/shared_target_pool.h"
+#include "gl/shared_target_pool.h"
 
 #include <algorithm>
 #include <cassert>

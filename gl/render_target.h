@@ -39,6 +39,7 @@ struct PingPongPair {
     int index = 0;
 
     RenderTarget& latest() { return targets[index]; }
+    const RenderTarget& latest() const { return targets[index]; }
     RenderTarget& other() { return targets[index ^ 1]; }
     void flip() { index ^= 1; }
     bool allocated() const { return targets[0].allocated() && targets[1].allocated(); }

@@ -1,13 +1,17 @@
 // Framework pass programs and the protocol for drawing one pass: bind the destination, set the
-// viewport to its size, bind samplers and uniforms, draw the quad, then unwind everything.
+// viewport to its size, bind samplers and uniforms, draw the quad, then unbind the samplers and
+// the program and go back to the frame's framebuffers. The viewport stays the pass's: each stage
+// restores the host's viewport once its passes are done.
 #pragma once
 
-#include "ffgl/screen_quad.h"
-#include "ffgl/shader.h"
-#include "pipeline/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/shader.h"
+#include "gl/gl_debug.h"
+#include "gl/render_target.h"
 
 #include <GL/glew.h>
 
+#include <cassert>
 #include <initializer_list>
 
 namespace orvo {
@@ -42,15 +46,21 @@ struct PassSampler {
 };
 
 // Draws one pass into destination (a render target) with program. setUniforms runs with the
-// program current, after the samplers are bound.
+// program current, after the samplers are bound. file and line name the caller: debug builds
+// draw the pass inside a debug group named after the caller's file and check for a GL error
+// after the draw. A destination without a framebuffer is a
+// caller's bug (binding 0 would draw into the host's window): it asserts in debug builds and
+// the pass fails, drawing nothing, in release builds.
 template <typename SetUniforms>
-void drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
-              const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms);
+bool drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+              const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file = __builtin_FILE(),
+              int line = __builtin_LINE());
 
 // The same protocol into whatever framebuffer is bound, with the viewport given.
 template <typename SetUniforms>
 void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
-                     const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms);
+                     const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file = __builtin_FILE(),
+                     int line = __builtin_LINE());
 
 // Between the passes of a frame the bound framebuffers are always the host's, read at the start
 // of the frame. While this is open, a pass restores those bindings without asking the driver for
@@ -80,26 +90,33 @@ void currentFramebuffers(GLint* draw, GLint* read);
 
 template <typename SetUniforms>
 void drawPassToBound(const GLint viewport[4], PassProgram& program, std::initializer_list<PassSampler> samplers,
-                     const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms) {
+                     const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file, int line) {
+#if !defined(NDEBUG)
+    const ScopedDebugGroup group(passNameOf(file));
+#endif
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glUseProgram(program.id());
     detail::bindSamplers(program, samplers);
     setUniforms(program);
     quad.Draw();
+    ORVO_CHECK_PASS(passNameOf(file).c_str(), file, line);
     detail::unbindSamplers(samplers);
     glUseProgram(0);
 }
 
 template <typename SetUniforms>
-void drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
-              const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms) {
+bool drawPass(const RenderTarget& destination, PassProgram& program, std::initializer_list<PassSampler> samplers,
+              const ffglex::FFGLScreenQuad& quad, SetUniforms&& setUniforms, const char* file, int line) {
+    assert(destination.framebuffer != 0 && "pass drawn into a released render target");
+    if (destination.framebuffer == 0) return false;
     GLint previousDraw = 0, previousRead = 0;
     detail::currentFramebuffers(&previousDraw, &previousRead);
     glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
     const GLint viewport[4] = {0, 0, static_cast<GLint>(destination.width), static_cast<GLint>(destination.height)};
-    drawPassToBound(viewport, program, samplers, quad, setUniforms);
+    drawPassToBound(viewport, program, samplers, quad, setUniforms, file, line);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    return true;
 }
 
 }  // namespace orvo

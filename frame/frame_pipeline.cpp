@@ -3,6 +3,7 @@
 
 #include "debris/debris.h"
 #include "diagnostics/pass_timer.h"
+#include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/stage_finish.h"
@@ -13,9 +14,31 @@ using ffgl::FF_SUCCESS;
 
 namespace {
 
-enum Stage { kStab = 0, kFields, kHist, kPre, kState, kMain, kBlit, kDebris };
+using namespace diagnostics;
 
-void markStage(Stage stage) {
+// Debug builds: every stage a KHR_debug group named as the pass-time line names it.
+class StageGroups {
+public:
+    ~StageGroups() { leave(); }
+    void enter(PassSection stage) {
+        leave();
+        if (!debugGroupsAvailable()) return;
+        glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, -1, kPassSectionNames[stage]);
+        open_ = true;
+    }
+    void leave() {
+        if (open_) glPopDebugGroup();
+        open_ = false;
+    }
+
+private:
+    bool open_ = false;
+};
+
+void markStage(PassSection stage, StageGroups& groups) {
+#if !defined(NDEBUG)
+    groups.enter(stage);
+#endif
     diagnostics::PassTimer::process().mark(stage);
 #if defined(ORVO_BENCH_STAGE_FINISH)
     stageFinishMark(stage);
@@ -45,6 +68,14 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, motionPass, genericInertia, &lastFrameTime_)) return FF_FAIL;
 
     ctx.params = readParams();
+    ctx.fields = &fields_;
+    ctx.motionField = motionPass;
+    ctx.autoMaterial = autoMaterial;
+    ctx.beatClock = beatClock_.peek(barPhase_);
+    ctx.sendKitUniforms = [this](ffglex::FFGLShader& program) {
+        SendStandardUniforms(program);
+        SendParams(program);
+    };
     glGetIntegerv(GL_VIEWPORT, ctx.hostViewport);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &ctx.hostDrawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ctx.hostReadFramebuffer);
@@ -53,6 +84,7 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     KnownFramebufferBindings hostFramebuffers(ctx.hostDrawFramebuffer, ctx.hostReadFramebuffer);
     ffglex::ScopedQuadVertexArray quadVertexArray(quad);
     perfLog_.beginFrame();
+    StageGroups stageGroups;
 
     ctx.scale = renderScaleFactor(ctx.params.renderScale, ctx.hostViewport[2], ctx.hostViewport[3]);
     ctx.working = workingSize(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
@@ -61,36 +93,36 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     ctx.previousDt = ctx.dt = dt_;
     ctx.revealActive = motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
 
-    markStage(kStab);
+    markStage(kPassStab, stageGroups);
     fieldPasses_->runStab(ctx);
 
-    markStage(kFields);
+    markStage(kPassFields, stageGroups);
     fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
     dt_ = ctx.dt;
     ctx.restoreHostViewport();
     afterFieldPasses();
 
-    markStage(kHist);
+    markStage(kPassHist, stageGroups);
     if (echoFrames > 0) memory_->runHist(ctx);
-    markStage(kPre);
+    markStage(kPassPre, stageGroups);
     if (prePass) memory_->runPre(ctx);
-    markStage(kState);
+    markStage(kPassState, stageGroups);
     if (statePass) memory_->runState(ctx);
 
-    markStage(kMain);
+    markStage(kPassMain, stageGroups);
     bool offscreen = false, scaled = false, debrisActive = false;
     chooseMainDestination(ctx, &offscreen, &scaled, &debrisActive);
     drawMainPass(ctx, offscreen);
 
-    markStage(kBlit);
+    markStage(kPassBlit, stageGroups);
     if (scaled) drawBlit(ctx);
 
-    markStage(kDebris);
+    markStage(kPassDebris, stageGroups);
     if (debrisActive) debris_->run(ctx);
     ctx.restoreHostViewport();
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
-    stageFinishMark(8);
+    stageFinishMark(kPassSectionCount);
 #endif
     diagnostics::PassTimer::process().report();
     perfLog_.endFrame(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);

@@ -28,32 +28,29 @@ std::vector<ProgramText> programCatalogue(const FXBase& effect) {
     if (effect.prePass)
         programs.push_back({"effect-pre", effect.GetVertexShader(),
                             effect.BuildFragmentShaderFor(effect.GetPrePassText().text)});
-    const struct {
-        const char* name;
-        const char* fragment;
-    } passes[] = {
-        {"mask", kMaskFragment},
-        {"blur", kBlurFragment},
-        {"motion", kMotionFragment},
-        {"echo-copy", kEchoCopyFragment},
-        {"physics", kPhysicsFragment},
-        {"input-stabiliser", kInputStabiliserFragment},
-        {"field-stabiliser", kFieldStabiliserFragment},
-        {"inertia-prefilter", kInertiaPrefilterFragment},
-        {"reveal-history", kRevealFragment},
-        {"blit", kBlitFragment},
-    };
-    for (const auto& pass : passes) programs.push_back({pass.name, kPassVertexShader, pass.fragment});
     // The debris texts get their piece count and atlas grid defined when they are compiled.
     const struct {
         const char* name;
         const char* fragment;
-    } debris[] = {
-        {"debris-simulation", kDebrisSimulationFragment},
-        {"debris-atlas", kDebrisAtlasFragment},
-        {"debris-render", kDebrisRenderFragment},
+        bool debris;
+    } passes[] = {
+        {"mask", kMaskFragment, false},
+        {"blur", kBlurFragment, false},
+        {"motion", kMotionFragment, false},
+        {"echo-copy", kEchoCopyFragment, false},
+        {"physics", kPhysicsFragment, false},
+        {"input-stabiliser", kInputStabiliserFragment, false},
+        {"field-stabiliser", kFieldStabiliserFragment, false},
+        {"inertia-prefilter", kInertiaPrefilterFragment, false},
+        {"reveal-history", kRevealFragment, false},
+        {"blit", kBlitFragment, false},
+        {"debris-simulation", kDebrisSimulationFragment, true},
+        {"debris-atlas", kDebrisAtlasFragment, true},
+        {"debris-render", kDebrisRenderFragment, true},
     };
-    for (const auto& d : debris) programs.push_back({d.name, kPassVertexShader, debrisFragmentText(d.fragment)});
+    for (const auto& pass : passes)
+        programs.push_back({pass.name, kPassVertexShader,
+                            pass.debris ? debrisFragmentText(pass.fragment) : std::string(pass.fragment)});
     return programs;
 }
 

@@ -1,8 +1,10 @@
 #include "debris/debris_render.h"
 
+#include "debris/debris_hash.h"
 #include "debris/debris_reach.h"
 
 #include <array>
+#include <string>
 
 namespace orvo {
 
@@ -37,17 +39,12 @@ uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the til
 uniform vec2 viewSize;      // output viewport, pixels
 )";
 
-// The shading of one piece in one pixel, the layers it joins and the final composite.
-const char* const kRenderShading = R"(
+// The shading of one piece in one pixel, the layers it joins and the final composite. Joined
+// once at load: the hash text is shared with the simulation program.
+const std::string kRenderShading = std::string(R"(
 const vec3 Lk = vec3(-0.4472, 0.6202, 0.6202);   // key light, upper left toward the viewer; not unit length
 
-float h21(vec2 p)
-{
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
+)") + kDebrisHashGlsl + R"(
 vec3 unpm(vec4 c, vec3 d) { return c.a > 0.001 ? c.rgb / c.a : d; }
 
 float satan(float y, float x) { return abs(x) + abs(y) < 1e-20 ? 0.0 : atan(y, x); }

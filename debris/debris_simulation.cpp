@@ -1,10 +1,17 @@
 #include "debris/debris_simulation.h"
 
+#include "debris/debris_hash.h"
+
+#include <string>
+
 namespace orvo {
+
+namespace {
 
 // Positions are uv of the debris source target (y up, frame height = 1); x is scaled by aspect
 // wherever true proportions matter. z is depth in frame heights, negative toward the camera.
-const char* const kDebrisSimulationFragment = R"(#version 410 core
+// Joined once at load: the hash text is shared with the other debris program.
+const std::string kSimulationText = std::string(R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 
@@ -42,13 +49,7 @@ uniform float mFric;
 uniform float mCollide;
 uniform float mFloor;
 
-float h21(vec2 p)
-{
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-
+)") + kDebrisHashGlsl + R"(
 float fieldB(vec2 p) { return texture(fieldTex, p).b; }
 
 // Gradient of the wide blur, which rises toward the inside of the body.
@@ -213,6 +214,10 @@ void main()
     else fragColor = vec4(z, vz, tilt, tspd);
 }
 )";
+
+}  // namespace
+
+const char* const kDebrisSimulationFragment = kSimulationText.c_str();
 
 void runSimulationPasses(PassProgram& program, const SimulationInputs& in, RenderTarget* const destinations[4],
                          const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {

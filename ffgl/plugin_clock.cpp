@@ -8,6 +8,9 @@ namespace orvo {
 
 namespace {
 int g_demoClock = -1;  // -1 not looked up yet
+#if defined(ORVO_TEST_HOOKS)
+std::int64_t (*g_wallClockSource)() = nullptr;
+#endif
 }
 
 bool demoClockEnabled() {
@@ -23,14 +26,29 @@ ClockReading demoClockStep(double hostTime, float previousTime) {
     return {time, delta};
 }
 
-ClockReading wallClockStep(std::int64_t nowNs, std::int64_t constructedNs, float previousTime) {
-    const float time = static_cast<float>(nowNs - constructedNs) / 1e6f / 1000.0f;
-    return {time, time - previousTime};
+std::int64_t wallClockNow() {
+#if defined(ORVO_TEST_HOOKS)
+    if (g_wallClockSource) return g_wallClockSource();
+#endif
+    return platform::wallClockNanoseconds();
+}
+
+ClockReading WallClock::step(std::int64_t nowNs) {
+    constexpr std::int64_t wrapNs = static_cast<std::int64_t>(kWallClockWrap) * 1'000'000'000LL;
+    // Wrapped in integers first: the float then only ever holds a value below the wrap.
+    std::int64_t sinceStart = (nowNs - constructedNs_) % wrapNs;
+    if (sinceStart < 0) sinceStart += wrapNs;
+    const std::int64_t stepNs = nowNs - previousNs_;
+    previousNs_ = nowNs;
+    const float time = static_cast<float>(static_cast<double>(sinceStart) * 1e-9);
+    const float delta = stepNs > 0 ? static_cast<float>(static_cast<double>(stepNs) * 1e-9) : 0.0f;
+    return {time, delta};
 }
 
 #if defined(ORVO_TEST_HOOKS)
 namespace testing {
 void resetDemoClockLookup() { g_demoClock = -1; }
+void setWallClockSource(std::int64_t (*source)()) { g_wallClockSource = source; }
 }  // namespace testing
 #endif
 

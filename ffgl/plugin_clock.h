@@ -18,13 +18,33 @@ struct ClockReading {
 // most 0.25 s.
 ClockReading demoClockStep(double hostTime, float previousTime);
 
-// Seconds since construction: the nanosecond difference converted to float, / 1e6, / 1000.
-// The step is not clamped.
-ClockReading wallClockStep(std::int64_t nowNs, std::int64_t constructedNs, float previousTime);
+// The wall clock in nanoseconds (tests may put their own clock in its place).
+std::int64_t wallClockNow();
+
+// The default clock: seconds since construction, wrapped at kWallClockWrap seconds, so that the
+// float keeps steps of 1/4096 s or finer however long an installation runs (unwrapped, it would
+// step by 1/128 s after a day). The step is taken from the unwrapped nanoseconds: no jump at the
+// wrap, and never negative (the wall clock may be set back).
+class WallClock {
+public:
+    explicit WallClock(std::int64_t constructedNs) : constructedNs_(constructedNs), previousNs_(constructedNs) {}
+    // The reading at nowNs; the first one's step is the whole time since construction.
+    ClockReading step(std::int64_t nowNs);
+
+private:
+    std::int64_t constructedNs_;
+    std::int64_t previousNs_;
+};
+
+// The same period as the demo clock, so a live instance sees the span of time values that the
+// reproducible renders cover.
+constexpr double kWallClockWrap = 4096.0;
 
 #if defined(ORVO_TEST_HOOKS)
 namespace testing {
 void resetDemoClockLookup();
+// Replaces the wall clock of wallClockNow(); nullptr restores the system's.
+void setWallClockSource(std::int64_t (*source)());
 }
 #endif
 

@@ -46,7 +46,7 @@ int countLines(const std::string& text) {
 }  // namespace
 
 Plugin::Plugin(unsigned minInputs, unsigned maxInputs)
-    : CFFGLPlugin(minInputs, maxInputs), constructedAtNs_(orvo::platform::wallClockNanoseconds()) {}
+    : CFFGLPlugin(minInputs, maxInputs), wallClock_(orvo::wallClockNow()) {}
 
 std::string Plugin::BuildFragmentShader() const { return BuildFragmentShaderFor(fragmentShader_); }
 
@@ -92,7 +92,7 @@ FFResult Plugin::DeInitGL() {
 }
 
 void Plugin::UpdateClock() {
-    const orvo::ClockReading r = orvo::wallClockStep(orvo::platform::wallClockNanoseconds(), constructedAtNs_, time_);
+    const orvo::ClockReading r = wallClock_.step(orvo::wallClockNow());
     time_ = r.time;
     deltaTime_ = r.deltaTime;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ffgl/plugin.h"
+#include "ffgl/plugin_clock.h"
 #include "gl/screen_quad.h"
 #include "gl/shader.h"
 
@@ -70,7 +71,7 @@ protected:
     float time_ = 0.0f;
     float deltaTime_ = 0.0f;
     int frame_ = 0;
-    std::int64_t constructedAtNs_;  // wall clock at construction
+    orvo::WallClock wallClock_;  // started at construction
 
 private:
     std::string vertexShader_;

@@ -50,6 +50,8 @@ void markStage(PassSection stage, StageGroups& groups) {
 ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
     const ffgl::FFGLTextureStruct& input = *frame->inputTextures[0];
+    // An empty picture has nothing to draw, and its maxUV of 0 would divide the shaders' i_uv by 0.
+    if (input.Width == 0 || input.Height == 0) return FF_FAIL;
 
     FrameContext ctx;
     ctx.quad = &quad;

@@ -4,6 +4,7 @@
 #include "framework/fx_base.h"
 
 #include "debris/debris.h"
+#include "frame/main_pass.h"
 #include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
@@ -12,9 +13,7 @@
 
 using namespace orvo;
 
-namespace {
-
-const char* const kBlitFragment = R"(#version 410 core
+const char* const orvo::kBlitFragment = R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
@@ -23,8 +22,6 @@ void main()
     fragColor = texture(src, uv);
 }
 )";
-
-}  // namespace
 
 bool FXBase::chooseMainDestination(FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive) {
     const RenderTarget* destination = nullptr;

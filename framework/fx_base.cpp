@@ -92,7 +92,7 @@ void FXBase::UpdateClock() {
     const orvo::ClockReading r =
         orvo::demoClockEnabled()
             ? orvo::demoClockStep(GetHostTime(), previousClockTime_)
-            : orvo::wallClockStep(orvo::platform::wallClockNanoseconds(), constructedAtNs_, previousClockTime_);
+            : wallClock_.step(orvo::wallClockNow());
     time_ = r.time;
     deltaTime_ = r.deltaTime;
     previousClockTime_ = r.time;

@@ -130,6 +130,6 @@ private:
     orvo::FrameContext lastFrame_;
     orvo::diagnostics::PerfLog perfLog_;
 
-    // Clock.
+    // The demo clock's previous time (the wall clock keeps its own, in the kit's plugin).
     float previousClockTime_ = 0.0f;
 };

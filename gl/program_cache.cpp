@@ -1,5 +1,6 @@
 #include "gl/program_cache.h"
 
+#include "gl/shader_log_lines.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -50,23 +51,6 @@ std::string infoLog(GLuint object, bool isProgram) {
     return log;
 }
 
-// Line numbers in a driver log: Mesa writes "0:123(4): error", others "0(123) : error".
-std::vector<int> loggedLines(const std::string& log) {
-    std::vector<int> lines;
-    size_t start = 0;
-    while (start < log.size()) {
-        size_t end = log.find('\n', start);
-        if (end == std::string::npos) end = log.size();
-        const std::string line = log.substr(start, end - start);
-        int source = 0, number = 0;
-        if (std::sscanf(line.c_str(), "%d:%d(", &source, &number) == 2 ||
-            std::sscanf(line.c_str(), "%d(%d)", &source, &number) == 2)
-            lines.push_back(number);
-        start = end + 1;
-    }
-    return lines;
-}
-
 GLuint compileStage(GLenum stage, const std::string& text, const char* label,
                     const std::function<std::string(int)>& describe) {
     GLuint shader = glCreateShader(stage);
@@ -83,7 +67,7 @@ GLuint compileStage(GLenum stage, const std::string& text, const char* label,
     std::string log = infoLog(shader, false);
     std::string message = std::string(label) + " Shader error: " + log + "\n";
     if (describe)
-        for (int line : loggedLines(log)) message += "  line " + std::to_string(line) + ": " + describe(line) + "\n";
+        for (int line : loggedSourceLines(log)) message += "  line " + std::to_string(line) + ": " + describe(line) + "\n";
     report(message);
     glDeleteShader(shader);
     return 0;
@@ -211,6 +195,15 @@ size_t ProgramCache::compileCount() const {
 void ProgramCache::failCompilesContaining(std::string marker) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_failMarker = std::move(marker);
+}
+
+std::vector<std::string> ProgramCache::keysOnCurrentContext() const {
+    const platform::ContextHandle context = platform::currentGLContext();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::vector<std::string> keys;
+    for (const Entry& e : g_entries)
+        if (e.context == context) keys.push_back(e.key);
+    return keys;
 }
 #endif
 

@@ -42,6 +42,8 @@ public:
 #if defined(ORVO_TEST_HOOKS)
     // Compilation of any program whose fragment text contains marker fails (empty: none).
     void failCompilesContaining(std::string marker);
+    // The keys of the live entries on the current context: what was handed to the driver.
+    std::vector<std::string> keysOnCurrentContext() const;
 #endif
 
 private:

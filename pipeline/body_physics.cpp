@@ -2,8 +2,6 @@
 
 namespace orvo {
 
-namespace {
-
 // The flow tracks sig = 0.75 x small-blur mask + 0.25 x luma. Per field texel, what the flow
 // window reads around it: the central differences of sig one texel either side (edge texels
 // clamped, as the field's sampler clamps) and sig minus the signal the velocity field stored
@@ -126,8 +124,6 @@ void main()
     physOut = vec4(vel, D * warm);
 }
 )glsl";
-
-}  // namespace
 
 bool BodyPhysics::compile() { return flowTerms_.compile(kFlowTermsFragment) && physics_.compile(kPhysicsFragment); }
 

@@ -9,6 +9,9 @@
 
 namespace orvo {
 
+extern const char* const kFlowTermsFragment;
+extern const char* const kPhysicsFragment;
+
 class BodyPhysics {
 public:
     // The flow-terms pass, then the physics pass.

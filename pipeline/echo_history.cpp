@@ -6,8 +6,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Only the visible picture of the input, stretched over the slot.
 const char* const kEchoCopyFragment = R"(#version 410 core
 in vec2 uv;
@@ -19,6 +17,8 @@ void main()
     fragColor = texture(inputTexture, uv * maxUV);
 }
 )";
+
+namespace {
 
 const char* const kEchoSamplers[kEchoSlots] = {"echoTex0", "echoTex1", "echoTex2", "echoTex3"};
 

@@ -10,6 +10,8 @@
 
 namespace orvo {
 
+extern const char* const kEchoCopyFragment;
+
 constexpr int kEchoSlots = 4;
 
 struct EchoSettings {

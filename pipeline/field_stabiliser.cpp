@@ -4,8 +4,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Per channel: a change of 0.35 or more passes at once, small changes blend with weight amin.
 const char* const kFieldStabiliserFragment = R"glsl(#version 410 core
 in vec2 uv;
@@ -23,8 +21,6 @@ void main()
     fragColor = warm > 0.5 ? mix(p, c, a) : c;
 }
 )glsl";
-
-}  // namespace
 
 float fieldAmin(float edgeSmooth, double keep) {
     return edgeSmooth > 0.001f ? static_cast<float>(1.0 - keep) : 1.0f;

@@ -8,6 +8,8 @@
 
 namespace orvo {
 
+extern const char* const kFieldStabiliserFragment;
+
 // Smallest blend weight of the new field: 1 - keep, or 1 (a plain copy) with Edge_Smooth at
 // 0.001 or below.
 float fieldAmin(float edgeSmooth, double keep);

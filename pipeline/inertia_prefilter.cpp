@@ -4,8 +4,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Nine taps on a golden-angle spiral of radius 0.04; the centre counts twice (weights sum to 10).
 const char* const kInertiaPrefilterFragment = R"glsl(#version 410 core
 in vec2 uv;
@@ -25,8 +23,6 @@ void main()
     fragColor = vec4(sum / 10.0, 0.0, 1.0);
 }
 )glsl";
-
-}  // namespace
 
 float inertiaAspect(const GLint hostViewport[4]) {
     return static_cast<float>(hostViewport[3]) / static_cast<float>(std::max(1, hostViewport[2]));

@@ -6,8 +6,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Large alpha steps pass at once (k reaches 1 at a change of 0.45); small flicker is blended
 // with weight amin. Where the new alpha has almost vanished the previous colour survives while
 // the alpha fades. uv covers the whole input texture, not only the visible picture.
@@ -29,8 +27,6 @@ void main()
     fragColor = vec4(straight * alpha, alpha);
 }
 )glsl";
-
-}  // namespace
 
 Size stabiliserSize(int inputHardwareWidth, int inputHardwareHeight, float scale, Size working) {
     Size size{std::max(1, inputHardwareWidth), std::max(1, inputHardwareHeight)};

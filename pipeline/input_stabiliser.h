@@ -8,6 +8,8 @@
 
 namespace orvo {
 
+extern const char* const kInputStabiliserFragment;
+
 // The input's hardware size (at least 1 each way), limited to the working size while the
 // render scale is below 0.999.
 Size stabiliserSize(int inputHardwareWidth, int inputHardwareHeight, float scale, Size working);

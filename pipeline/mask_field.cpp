@@ -4,8 +4,6 @@
 
 namespace orvo {
 
-namespace {
-
 // Four samples inside the texel; straight colour is black where alpha vanishes, so a
 // transparent pixel never passes the luma key however bright its colour values are. lc sums the
 // luma of the samples as they come (premultiplied), for the motion history.
@@ -93,8 +91,6 @@ void main()
     fragColor = vec4(c.r, smallSum / smallWeight, largeSum / largeWeight, c.a);
 }
 )glsl";
-
-}  // namespace
 
 float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
 

@@ -7,7 +7,13 @@
 #include "pipeline/frame_context.h"
 #include "gl/pass_program.h"
 
+#include <string>
+
 namespace orvo {
+
+// The mask pass alone, for an effect without the motion pass.
+const std::string& maskFragment();
+extern const char* const kBlurFragment;
 
 // Which pixels count as the person: 0 the input's alpha, 1 a luma key, 2 everything
 // ("Full Frame").

@@ -7,8 +7,6 @@
 
 namespace orvo {
 
-namespace {
-
 // The mask pass and the motion history in one pass, from the same four input samples. Luma of
 // the premultiplied input as it comes. The old history is half replaced by the mean of its four
 // neighbours before it fades, so trails blur out instead of sticking. The previous field is read
@@ -47,8 +45,6 @@ const std::string& motionFragment() {
                                     maskInputChunk() + kMotionMain;
     return text;
 }
-
-}  // namespace
 
 MotionPass::MotionPass() : OneProgramPass(motionFragment().c_str()) {}
 

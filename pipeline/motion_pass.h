@@ -7,7 +7,12 @@
 #include "pipeline/frame_context.h"
 #include "pipeline/one_program_pass.h"
 
+#include <string>
+
 namespace orvo {
+
+// The mask and motion pass in one program (two colour outputs).
+const std::string& motionFragment();
 
 class MotionPass : public OneProgramPass {
 public:

@@ -4,8 +4,6 @@
 
 namespace orvo {
 
-namespace {
-
 // A pixel moves only when at least three of the nine pixels around it changed (fully from
 // five), so single-pixel noise never reveals anything. Colours are compared as stored
 // (premultiplied).
@@ -48,8 +46,6 @@ void main()
     fragColor = vec4(h, raw, 0.0, 1.0);
 }
 )glsl";
-
-}  // namespace
 
 float revealThreshold(float motionSens) { return 0.14f - 0.11f * motionSens; }
 

@@ -10,6 +10,7 @@ packages=(
   ffmpeg                          # video input and output of the renderer
   libglfw3-dev libimgui-dev       # the live preview's window and controls
   xvfb xauth                      # a virtual X display for the preview's window tests
+  glslang-tools                   # the Khronos reference compiler checks every shader text
 )
 mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then

@@ -27,7 +27,7 @@ vec3 hueRGB(float h, float sat) { return hsv2rgb(vec3(fract(h), sat, 1.0)); }
 float contrastF(float v, float c) { return clamp((v - 0.5) * (1.0 + 2.0 * c) + 0.5, 0.0, 1.0); }
 // Sobel magnitude of the luma, taps r pixels apart.
 float edgeMag(vec2 uv, float r) {
-    vec2 o = r / resolution;
+    vec2 o = r / max(resolution, vec2(1.0));
     float tl = LU(uv + vec2(-o.x, o.y));
     float tc = LU(uv + vec2(0.0, o.y));
     float tr = LU(uv + vec2(o.x, o.y));
@@ -46,7 +46,7 @@ vec3 blurR(vec2 uv, float r) {
     float weight = 2.0;
     for (int i = 0; i < 8; i++) {
         float angle = float(i) * 0.785398 + 0.39;
-        vec2 d = vec2(cos(angle), sin(angle)) / resolution;
+        vec2 d = vec2(cos(angle), sin(angle)) / max(resolution, vec2(1.0));
         sum += S(uv + d * r) + 1.5 * S(uv + d * r * 0.5);
         weight += 2.5;
     }
@@ -86,7 +86,7 @@ vec4 finish(vec3 col, float alpha, vec2 uv) {
     // The gold look.
     R"glsl(// Relief height: five-tap luma average, taps r pixels apart.
 float hAt(vec2 p, float r) {
-    vec2 o = r / resolution;
+    vec2 o = r / max(resolution, vec2(1.0));
     return (2.0 * LU(p) + LU(p + vec2(o.x, 0.0)) + LU(p - vec2(o.x, 0.0)) + LU(p + vec2(0.0, o.y))
             + LU(p - vec2(0.0, o.y))) / 6.0;
 }
@@ -98,9 +98,11 @@ const vec3 GOLDR[16] = vec3[16](
     vec3(0.145, 0.109, 0.009), vec3(0.161, 0.118, 0.006), vec3(0.178, 0.133, 0.010),
     vec3(0.215, 0.153, 0.008), vec3(0.261, 0.188, 0.023), vec3(0.414, 0.285, 0.023),
     vec3(0.892, 0.804, 0.158));
+// A NaN (from a host picture that holds one) survives clamp, and its int is undefined: the index
+// is clamped on both sides so it never leaves the array.
 vec3 GOLDR_at(float x) {
     x = clamp(x, 0.0, 1.0) * 15.0;
-    int i = min(int(floor(x)), 14);
+    int i = clamp(int(floor(x)), 0, 14);
     return mix(GOLDR[i], GOLDR[i + 1], x - float(i));
 }
 // A shaded tube of round cross-section along the silhouette, premultiplied; rimTube3 of the
@@ -137,7 +139,7 @@ void main() {
     // A slow drift of about +-0.005 uv makes the relief flow like liquid.
     vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),
                    fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;
-    vec2 o = vec2(1.5 * r) / resolution;
+    vec2 o = vec2(1.5 * r) * tx;
     vec2 g = vec2(hAt(uv + w + vec2(o.x, 0.0), r) - hAt(uv + w - vec2(o.x, 0.0), r),
                   hAt(uv + w + vec2(0.0, o.y), r) - hAt(uv + w - vec2(0.0, o.y), r));
     // The soft mask's gradient points into the person: the normal tilts outwards at the edge.

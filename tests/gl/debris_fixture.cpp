@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -282,15 +283,23 @@ std::vector<std::uint32_t> DebrisFixture::readBins() {
     return texels;
 }
 
+namespace {
+std::uint32_t h21Mix(std::uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+}  // namespace
+
 float h21(float a, float b) {
-    float x = a * 123.34f, y = b * 456.21f;
-    x -= std::floor(x);
-    y -= std::floor(y);
-    const float d = x * (x + 45.32f) + y * (y + 45.32f);
-    x += d;
-    y += d;
-    const float r = x * y;
-    return r - std::floor(r);
+    std::uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const std::uint32_t h = h21Mix(x ^ h21Mix(y + 0x9e3779b9u));
+    return static_cast<float>(h >> 8) * (1.0f / 16777216.0f);
 }
 
 Rgba bilinear(const std::vector<float>& p, int w, int h, float u, float v) {

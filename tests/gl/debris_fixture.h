@@ -107,8 +107,8 @@ inline Rgba pixelAt(const std::vector<float>& p, int width, int x, int y) {
     return {p[i], p[i + 1], p[i + 2], p[i + 3]};
 }
 
-// The shaders' hash in float on the CPU. The GPU may fuse the dot product, so values near a
-// threshold can land on the other side: compare with a margin.
+// The debris programs' hash on the CPU: integer arithmetic on the arguments' bits, so it gives
+// the GPU's value exactly for the same float arguments.
 float h21(float a, float b);
 
 // GL's bilinear sample of an RGBA picture (bottom row first) at uv, clamped to the edge.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -231,6 +232,37 @@ TEST(GoldEffect, LumaGateDecidesCoveragePerPixel) {
             ASSERT_NEAR(p[3], x < kWidth / 2 ? 0.0f : 1.0f, 1e-4f) << x << ", " << y;
             for (int k = 0; k < 3; ++k) ASSERT_LE(p[k], p[3]) << "premultiplied at " << x << ", " << y;
         }
+    glDeleteTextures(1, &input);
+    glDeleteTextures(1, &field);
+}
+
+// A host may report a viewport of 0 x 0 (a resize) and hand in a float picture holding NaN:
+// every division by the resolution reads a 0 as 1, and every output stays a valid colour. ASPECT
+// is resolution.x / max(resolution.y, 1) as the library defines it, so the reference that must
+// draw the same is a viewport of 0 x 1.
+TEST(GoldEffect, ZeroResolutionAndNaNPixelsGiveValidColour) {
+    ASSERT_TRUE(orvo::test::ensureGLContext());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    GLuint input = picture([nan](int x, int y) {
+        if (x == 5 && y == 5) return std::array<float, 4>{nan, nan, nan, nan};
+        const float v = 0.2f + 0.6f * x / kWidth;
+        return std::array<float, 4>{v, v * 0.9f, v * (y % 3) * 0.3f, 1};
+    });
+    GLuint field = orvo::test::makeTextureRGBA32F(2, 1, {1, 0.4f, 0.6f, 0.5f, 0, 0.6f, 0.45f, 0.2f});
+    ProbeSettings settings = goldSettings(input, field);
+    settings.parameters["Rim_3D"] = 0.8f;
+    settings.parameters["Volume_3D"] = 0.5f;
+    settings.resolution[0] = 0;
+    settings.resolution[1] = 1;
+    const std::vector<float> onePixel = orvo::test::drawEffect(goldProgram(), kWidth, kHeight, settings);
+    settings.resolution[0] = settings.resolution[1] = 0;
+    const std::vector<float> zero = orvo::test::drawEffect(goldProgram(), kWidth, kHeight, settings);
+    EXPECT_EQ(zero, onePixel);
+    for (std::size_t i = 0; i < zero.size(); i += 4) {
+        ASSERT_TRUE(std::isfinite(zero[i]) && std::isfinite(zero[i + 1]) && std::isfinite(zero[i + 2]) &&
+                    std::isfinite(zero[i + 3])) << "pixel " << i / 4;
+        for (int k = 0; k < 3; ++k) ASSERT_LE(zero[i + k], zero[i + 3]) << "premultiplied at pixel " << i / 4;
+    }
     glDeleteTextures(1, &input);
     glDeleteTextures(1, &field);
 }

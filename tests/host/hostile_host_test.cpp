@@ -112,6 +112,11 @@ TEST_F(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {
     FFGLTextureStruct texture = input.record();
     FFGLTextureStruct* textures[1] = {&texture};
     FFGLTextureStruct* nullTexture[1] = {nullptr};
+    FFGLTextureStruct noWidth = input.record(), noHeight = input.record();
+    noWidth.Width = 0;
+    noHeight.Height = 0;
+    FFGLTextureStruct* noWidthTexture[1] = {&noWidth};
+    FFGLTextureStruct* noHeightTexture[1] = {&noHeight};
 
     struct Case {
         const char* what;
@@ -121,6 +126,8 @@ TEST_F(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {
         {"zero input textures", {0, textures, output.framebuffer()}},
         {"a null texture list", {1, nullptr, output.framebuffer()}},
         {"a null texture", {1, nullTexture, output.framebuffer()}},
+        {"a picture of zero width", {1, noWidthTexture, output.framebuffer()}},
+        {"a picture of zero height", {1, noHeightTexture, output.framebuffer()}},
     };
     for (const Case& c : cases) {
         output.clear(0.25f, 0.5f, 0.75f, 1.0f);  // a colour the plugin never draws as a whole frame

@@ -148,7 +148,8 @@ TEST_F(Preview, DemoWithTheGoldLookShowsGold) {
 
 TEST_F(Preview, MixZeroShowsTheInput) {
     std::vector<std::string> args = scripted(file("mix0.png"), 4);
-    args.insert(args.end(), {"--set", "Mix=0"});
+    // Inertia 0: the lagging displacement of a walking performer would move the input too.
+    args.insert(args.end(), {"--set", "Mix=0", "--set", "Inertia=0"});
     const PreviewRun run = this->run(args);
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // Frame 4 is drawn at host time 3/30 s; over black the premultiplied input is its own colour.

@@ -35,9 +35,9 @@ bool Debris::programsReady() const {
 
 bool Debris::compilePrograms() {
     bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
-                    compileDebrisProgram(atlas_, kDebrisAtlasFragment) &&
-                    compileDebrisProgram(bin_, kDebrisBinsFragment) &&
-                    compileDebrisProgram(render_.picture, kDebrisRenderFragment);
+              compileDebrisProgram(atlas_, kDebrisAtlasFragment) && compileDebrisProgram(bin_, kDebrisBinsFragment);
+    for (int band = 0; ok && band < kPictureBands; ++band)
+        ok = compileDebrisProgram(render_.picture[band], debrisRenderPictureFragment(band), kDebrisRenderPictureVertex);
     for (int shape = 0; ok && shape < kRenderShapes; ++shape)
         ok = compileDebrisProgram(render_.tiles[shape], debrisRenderTileFragment(shape), kDebrisRenderTileVertex);
     if (!ok) {

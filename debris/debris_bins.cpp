@@ -33,10 +33,20 @@ uniform vec2 viewSize;  // output viewport, pixels
 // absorbs any rounding between the two programs: a mask may hold a piece the pixels then skip,
 // never miss one they would draw.
 const char* const kBinsMain = R"(
-// Low enough to darken the floor, and alive enough to count.
-bool castsShadow(ivec2 at)
+// Low enough to darken the floor, alive enough to count, and near enough to the P-space column
+// lo..hi that its shadow there can reach SHADOW_FLOOR (the render pass takes the darkest shadow,
+// so one fainter than that changes no pixel by more than it).
+const float SHADOW_FLOOR = 1.0 / 1024.0;
+
+bool castsShadow(ivec2 at, float lo, float hi)
 {
-    return texelFetch(s0Tex, at, 0).y - 0.03 < 0.2 && texelFetch(s1Tex, at, 0).x >= 0.001;
+    vec4 s0 = texelFetch(s0Tex, at, 0);
+    float hgt = s0.y - 0.03;
+    if (!(hgt < 0.2 && texelFetch(s1Tex, at, 0).x >= 0.001)) return false;
+    Projected p = projectPiece(s0, texelFetch(s2Tex, at, 0), texelFetch(s3Tex, at, 0));
+    float dx = p.cp.x - clamp(p.cp.x, lo, hi);
+    float peak = exp(-dx * dx / max(p.sz0 * p.sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
+    return !(peak < SHADOW_FLOOR);
 }
 
 // Alive, and its reach touches the P-space box lo..hi.
@@ -63,7 +73,7 @@ void main()
             int k = word * 32 + b;
             if (k >= DEBRIS_PIECES) break;
             ivec2 at = ivec2(k, 0);
-            if (casters ? castsShadow(at) : reaches(at, lo, hi)) bits |= 1u << uint(b);
+            if (casters ? castsShadow(at, lo.x, hi.x) : reaches(at, lo, hi)) bits |= 1u << uint(b);
         }
         words[word] = bits;
     }

@@ -1,6 +1,7 @@
 // Tile binning before the debris render pass: for each 16 x 16-pixel tile of the output, a
 // 96-bit mask of the live pieces whose reach touches the tile, so that a pixel shades only
-// those. One more row of texels above the tiles holds the pieces that can cast a floor shadow.
+// those. One more row of texels above the tiles holds, for each column of tiles, the pieces that
+// can cast a floor shadow there.
 #pragma once
 
 #include "debris/debris_decision.h"

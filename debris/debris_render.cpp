@@ -3,7 +3,9 @@
 #include "debris/debris_hash.h"
 #include "debris/debris_reach.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace orvo {
@@ -35,7 +37,7 @@ uniform float mQuant;
 uniform float mFlutA;
 uniform float mFlutW;
 uniform int mShape;
-uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the tiles: shadow casters
+uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the tiles: shadow casters per column
 uniform vec2 viewSize;      // output viewport, pixels
 )";
 
@@ -79,13 +81,19 @@ float leafCoverage(vec2 lf, out float thick)
     return (1.0 - smoothstep(w - 0.05, w, ax)) * step(abs(lf.y), 1.0);
 }
 
-// A small shaded sphere stretched along the travel: clear body, bright rim reflecting the room.
-vec4 dropColour(vec2 dp, vec2 vP, float spd, float sz, float blurLen, vec3 body, vec3 env, out float m)
+// A small shaded sphere stretched along the travel: its outline, q being the point in the
+// sphere's own frame (unit radius).
+float dropCoverage(vec2 dp, vec2 vP, float spd, float sz, float blurLen, out vec2 q)
 {
     vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
-    vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
+    q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
     q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
-    m = 1.0 - smoothstep(0.85, 1.0, length(q));
+    return 1.0 - smoothstep(0.85, 1.0, length(q));
+}
+
+// Its colour at q: clear body, bright rim reflecting the room.
+vec4 dropColour(vec2 q, vec3 body, vec3 env)
+{
     vec3 nd = vec3(q * 0.9, sqrt(max(1.0 - dot(q, q) * 0.81, 0.0)));
     float fr = (1.0 - nd.z) * (1.0 - nd.z) * (1.0 - nd.z);
     vec3 col = mix(body * 1.05 + 0.08, env + body * 0.6 + 0.25, fr);
@@ -123,119 +131,6 @@ float sparkCoverage(vec2 dp, vec2 vP, float spd, float sz, float blurLen, float 
     return m * mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + ph * 7.0), mTwinkle);
 }
 
-// Colour c (premultiplied), coverage m and emissive share of piece k in this pixel. False when
-// the piece does not show here at all (a blinking pixel block).
-bool shadePiece(int k, int shape, vec2 P, vec2 dp0, vec2 cp, vec2 vP, float spd, float sz0, float persp,
-                vec4 s0, vec4 s1, vec4 s2, vec4 s3, vec3 env, vec3 floorLight,
-                out vec4 c, out float m, out float emissive)
-{
-    float i = float(k);
-    float life = s1.x;
-    float ph = s2.y;
-    float age = (1.0 - life) * mLife;
-    float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last part of life: melt into a blur
-    float sz = sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
-
-    vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * persp;
-    float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-    if (spd > 1e-4 && shape != 3 && shape != 6) {
-        // One frame of shutter: squeeze the piece along its travel.
-        vec2 e = vP / spd;
-        dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
-    }
-    if (mQuant > 0.5) {
-        float q = max(sz, 0.004);
-        dp = P - (floor(cp / q) + 0.5) * q;
-    }
-
-    bool flutter = mFlutW > 0.0;
-    float a = s1.z + (flutter ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
-    float tl = s3.z + (flutter ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-    float ct = cos(tl);
-    float fore = max(abs(ct), shape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
-    float ca = cos(a), sa = sin(a);
-    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
-    vec2 lf = vec2(l.x / fore, l.y);
-    float st = sin(tl);
-    vec3 n = normalize(vec3(ca * st, sa * st, ct));
-    float dif = abs(dot(n, Lk));
-    float backside = ct < 0.0 ? 0.62 : 1.0;
-
-    vec2 tile = vec2(float(k % 12), float(k / 12));
-    vec2 tuv = clamp(lf * 0.5 + 0.5, 0.02, 0.98);
-    emissive = 0.0;
-    float thick = 0.0;  // how much of the side face shows
-    if (shape == 0) {
-        m = flakeCoverage(lf, fore, ph, thick);
-        c = atlasAt(tile, tuv);
-    } else if (shape == 1) {
-        m = polygonCoverage(lf, fore, ph, thick);
-        c = atlasAt(tile, tuv);
-        c.rgb += 0.3 * thick * c.a;  // the cut edge catches light
-    } else if (shape == 2) {
-        m = leafCoverage(lf, thick);
-        c = atlasAt(tile, tuv);
-        c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, lf.x);
-        c.rgb += vec3(0.12, 0.14, 0.05) * exp(-lf.x * lf.x * 90.0) * c.a;  // midrib
-    } else if (shape == 3) {
-        vec3 body = unpm(atlasAt(tile, vec2(0.5)), vec3(0.6));
-        c = dropColour(dp, vP, spd, sz, blurLen, body, env, m);
-    } else if (shape == 4) {
-        m = cloudCoverage(l, age, ph);
-        c = vec4(unpm(atlasAt(tile, clamp(l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
-        emissive = mAdditive;
-    } else if (shape == 5) {
-        m = lightCoverage(l, ph);
-        c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-        emissive = 1.0;
-    } else if (shape == 6) {
-        m = sparkCoverage(dp, vP, spd, sz, blurLen, ph);
-        float cool = smoothstep(0.0, 1.0, age / max(mLife, 0.001));  // white through orange to red
-        vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
-        c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
-        emissive = 1.0;
-    } else if (shape == 7) {
-        m = 1.0 - smoothstep(0.7, 1.0, length(l));
-        c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(i, 3.0))), 1.0);
-    } else {
-        // Pixel block: blinks out in about 18 % of the fifteenth-of-a-second slots.
-        if (h21(vec2(i, floor(ptime * 15.0))) < 0.18) return false;
-        vec2 lq = dp / sz;
-        float mx = max(abs(lq.x), abs(lq.y));
-        m = mx <= 0.7 ? 1.0 : 0.0;
-        thick = mx >= 0.55 ? 0.4 : 0.0;
-        c = atlasAt(tile, clamp(lq * 0.5 + 0.5, 0.02, 0.98));
-    }
-
-    if (emissive < 0.5 && shape != 3) {
-        vec3 alb = unpm(c, vec3(0.5));
-        vec3 floorBounce = floorLight * exp(-max(s0.y - 0.03, 0.0) * 10.0);
-        vec3 col = alb * (0.34 + 0.8 * dif) * backside + env * alb * 0.45 + floorBounce * alb;
-        col = mix(col, col * 0.55, thick);  // the side is in shade
-        if (shape == 1 || shape == 8) col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
-        c = vec4(min(col, vec3(1.0)) * c.a, c.a);
-    }
-    c.rgb *= 0.72 + 0.56 * fract(ph * 3.17);  // each piece a little brighter or darker
-
-    if (shape == 4) {
-        float grow = 1.0 + mExpand * (1.0 - life);  // a gas keeps its mass over a bigger area
-        m /= grow * grow;
-    } else if (shape == 5) {
-        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // inverse-square halo
-    }
-
-    float rb = length(lf);
-    float blob = exp(-rb * rb * 1.6) * 0.85;
-    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
-
-    float z = s3.x;
-    float dof = clamp(abs(z) * 0.35, 0.0, 0.6);
-    m *= 1.0 - dof * 0.35;
-    if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);  // far pieces are dimmer
-    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-    return true;
-}
-
 // What every piece shares in this pixel.
 struct Pixel {
     vec4 f;           // the effect picture
@@ -262,6 +157,168 @@ Pixel thisPixel()
     return px;
 }
 
+// A piece that shows in this pixel: what its colour is worked out from.
+struct Shown {
+    int k;
+    float m;         // coverage
+    float emissive;  // emissive share
+    float thick;     // how much of the side face shows
+    float ph, age, tl, ca, sa, ct;
+    vec2 l, lf;      // the piece's own frame, and the same foreshortened
+    vec2 q;          // a drop's own frame
+    vec2 lq;         // a pixel block's own frame
+    vec4 s0, s3;
+};
+
+// Piece k (state s0..s3) in this pixel: true, with its coverage and what its colour needs, when
+// its reach takes the pixel in, it lives, and its coverage is over 0.001 (a pixel block in a
+// dark slot shows nowhere).
+bool coverPiece(int k, Pixel px, vec4 s0, vec4 s2, vec4 s3, out Shown h)
+{
+    Projected p = projectPiece(s0, s2, s3);
+    vec2 dp0 = px.P - p.cp;
+    bool inReach = !(dot(dp0, dp0) > p.ext * p.ext);
+    vec4 s1 = texelFetch(s1Tex, ivec2(k, 0), 0);
+    int shape = px.shape;
+    vec2 vP = p.vP;
+    float spd = p.spd;
+    float life = s1.x;
+    float ph = s2.y;
+    float age = (1.0 - life) * mLife;
+    float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last part of life: melt into a blur
+    float sz = p.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
+
+    vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * p.persp;
+    float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
+    if (spd > 1e-4 && shape != 3 && shape != 6) {
+        // One frame of shutter: squeeze the piece along its travel.
+        vec2 e = vP / spd;
+        dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
+    }
+    if (mQuant > 0.5) {
+        float q = max(sz, 0.004);
+        dp = px.P - (floor(p.cp / q) + 0.5) * q;
+    }
+
+    bool flutter = mFlutW > 0.0;
+    float a = s1.z + (flutter ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
+    float tl = s3.z + (flutter ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
+    float ct = cos(tl);
+    float fore = max(abs(ct), shape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
+    float ca = cos(a), sa = sin(a);
+    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
+    vec2 lf = vec2(l.x / fore, l.y);
+
+    h.k = k;
+    h.emissive = 0.0;
+    h.thick = 0.0;
+    h.q = vec2(0.0);
+    h.lq = vec2(0.0);
+    bool blinks = false;
+    float m;
+    if (shape == 0) {
+        m = flakeCoverage(lf, fore, ph, h.thick);
+    } else if (shape == 1) {
+        m = polygonCoverage(lf, fore, ph, h.thick);
+    } else if (shape == 2) {
+        m = leafCoverage(lf, h.thick);
+    } else if (shape == 3) {
+        m = dropCoverage(dp, vP, spd, sz, blurLen, h.q);
+    } else if (shape == 4) {
+        m = cloudCoverage(l, age, ph);
+        h.emissive = mAdditive;
+    } else if (shape == 5) {
+        m = lightCoverage(l, ph);
+        h.emissive = 1.0;
+    } else if (shape == 6) {
+        m = sparkCoverage(dp, vP, spd, sz, blurLen, ph);
+        h.emissive = 1.0;
+    } else if (shape == 7) {
+        m = 1.0 - smoothstep(0.7, 1.0, length(l));
+    } else {
+        // Pixel block: blinks out in about 18 % of the fifteenth-of-a-second slots.
+        blinks = h21(vec2(float(k), floor(ptime * 15.0))) < 0.18;
+        h.lq = dp / sz;
+        float mx = max(abs(h.lq.x), abs(h.lq.y));
+        m = mx <= 0.7 ? 1.0 : 0.0;
+        h.thick = mx >= 0.55 ? 0.4 : 0.0;
+    }
+    if (shape == 4) {
+        float grow = 1.0 + mExpand * (1.0 - life);  // a gas keeps its mass over a bigger area
+        m /= grow * grow;
+    } else if (shape == 5) {
+        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // inverse-square halo
+    }
+    float rb = length(lf);
+    float blob = exp(-rb * rb * 1.6) * 0.85;
+    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
+    float dof = clamp(abs(s3.x) * 0.35, 0.0, 0.6);
+    m *= 1.0 - dof * 0.35;
+    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
+
+    h.m = m;
+    h.ph = ph;
+    h.age = age;
+    h.tl = tl;
+    h.ca = ca;
+    h.sa = sa;
+    h.ct = ct;
+    h.l = l;
+    h.lf = lf;
+    h.s0 = s0;
+    h.s3 = s3;
+    return inReach && !(life <= 0.0) && !blinks && !(m <= 0.001);
+}
+
+// The colour (premultiplied) of a piece that shows in this pixel.
+vec4 colourPiece(Shown h, Pixel px)
+{
+    int shape = px.shape;
+    float st = sin(h.tl);
+    vec3 n = normalize(vec3(h.ca * st, h.sa * st, h.ct));
+    float dif = abs(dot(n, Lk));
+    float backside = h.ct < 0.0 ? 0.62 : 1.0;
+    vec2 tile = vec2(float(h.k % 12), float(h.k / 12));
+    vec2 tuv = clamp(h.lf * 0.5 + 0.5, 0.02, 0.98);
+    vec4 c;
+    if (shape == 0) {
+        c = atlasAt(tile, tuv);
+    } else if (shape == 1) {
+        c = atlasAt(tile, tuv);
+        c.rgb += 0.3 * h.thick * c.a;  // the cut edge catches light
+    } else if (shape == 2) {
+        c = atlasAt(tile, tuv);
+        c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, h.lf.x);
+        c.rgb += vec3(0.12, 0.14, 0.05) * exp(-h.lf.x * h.lf.x * 90.0) * c.a;  // midrib
+    } else if (shape == 3) {
+        c = dropColour(h.q, unpm(atlasAt(tile, vec2(0.5)), vec3(0.6)), px.env);
+    } else if (shape == 4) {
+        c = vec4(unpm(atlasAt(tile, clamp(h.l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
+    } else if (shape == 5) {
+        c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+    } else if (shape == 6) {
+        float cool = smoothstep(0.0, 1.0, h.age / max(mLife, 0.001));  // white through orange to red
+        vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
+        c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
+    } else if (shape == 7) {
+        c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(h.k), 3.0))), 1.0);
+    } else {
+        c = atlasAt(tile, clamp(h.lq * 0.5 + 0.5, 0.02, 0.98));
+    }
+    if (h.emissive < 0.5 && shape != 3) {
+        vec3 alb = unpm(c, vec3(0.5));
+        vec3 floorBounce = px.floorLight * exp(-max(h.s0.y - 0.03, 0.0) * 10.0);
+        vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
+        col = mix(col, col * 0.55, h.thick);  // the side is in shade
+        if (shape == 1 || shape == 8) col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
+        c = vec4(min(col, vec3(1.0)) * c.a, c.a);
+    }
+    c.rgb *= 0.72 + 0.56 * fract(h.ph * 3.17);  // each piece a little brighter or darker
+    float z = h.s3.x;
+    if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);  // far pieces are dimmer
+    return c;
+}
+
 // The premultiplied layers of one pixel, each later piece over the earlier ones of its layer.
 struct Layers {
     vec4 front;
@@ -269,6 +326,23 @@ struct Layers {
     vec3 glowF;
     vec3 glowB;
 };
+
+// A shown piece over the layers of this pixel.
+void overPiece(Shown h, Pixel px, inout Layers layers)
+{
+    vec4 c = colourPiece(h, px);
+    float m = h.m;
+    bool inFront = h.s3.x < -0.05;  // flying at the camera: in front of the body
+    if (h.emissive > 0.0) {
+        vec3 glow = c.rgb * m * h.emissive;
+        if (inFront) layers.glowF += glow;
+        else layers.glowB += glow;
+        c *= 1.0 - h.emissive;
+    }
+    c *= m;
+    if (inFront) layers.front = c + layers.front * (1.0 - c.a);
+    else layers.back = c + layers.back * (1.0 - c.a);
+}
 
 // The soft shadow a piece with projection p casts on the floor line at P (before its life
 // counts), hgt being its height above the line.
@@ -287,10 +361,12 @@ int takeLowest(inout uvec3 bits)
     return word * 32 + findLSB(w);
 }
 
-// The darkest floor shadow at P of the pieces that can cast one.
+// The darkest floor shadow at P of the pieces that can cast one on its tile column.
 float floorShadowAt(vec2 P)
 {
-    uvec3 casters = texelFetch(binTex, ivec2(0, textureSize(binTex, 0).y - 1), 0).xyz;
+    ivec2 row = textureSize(binTex, 0) - 1;
+    int column = clamp(int(uv.x * viewSize.x) / TILE, 0, row.x);
+    uvec3 casters = texelFetch(binTex, ivec2(column, row.y), 0).xyz;
     float shadow = 0.0;
     while (any(notEqual(casters, uvec3(0u)))) {
         ivec2 texel = ivec2(takeLowest(casters), 0);
@@ -299,34 +375,6 @@ float floorShadowAt(vec2 P)
         shadow = max(shadow, floorShadowOf(p, s0.y - 0.03, P));
     }
     return shadow;
-}
-
-// Piece k over the layers of this pixel, when the pixel lies within its reach and it lives.
-void overPiece(int k, Pixel px, vec4 s0, vec4 s2, vec4 s3, Projected p, inout Layers layers)
-{
-    vec2 dp0 = px.P - p.cp;
-    if (dot(dp0, dp0) > p.ext * p.ext) return;
-    vec4 s1 = texelFetch(s1Tex, ivec2(k, 0), 0);
-    if (s1.x <= 0.0) return;
-
-    vec4 c;
-    float m;
-    float emissive;
-    if (!shadePiece(k, px.shape, px.P, dp0, p.cp, p.vP, p.spd, p.sz0, p.persp, s0, s1, s2, s3, px.env,
-                    px.floorLight, c, m, emissive))
-        return;
-    if (m <= 0.001) return;
-
-    bool inFront = s3.x < -0.05;  // flying at the camera: in front of the body
-    if (emissive > 0.0) {
-        vec3 glow = c.rgb * m * emissive;
-        if (inFront) layers.glowF += glow;
-        else layers.glowB += glow;
-        c *= 1.0 - emissive;
-    }
-    c *= m;
-    if (inFront) layers.front = c + layers.front * (1.0 - c.a);
-    else layers.back = c + layers.back * (1.0 - c.a);
 }
 
 vec4 composite(vec4 f, Layers layers, float floorShadow)
@@ -343,12 +391,31 @@ vec4 composite(vec4 f, Layers layers, float floorShadow)
 }
 )";
 
-// The picture and the floor shadow, in every pixel of the viewport; no piece.
+// The picture, and in the floor band the floor shadow; no piece.
 const char* const kRenderPictureMain = R"(
 void main()
 {
+#ifdef FLOOR_BAND
     float floorShadow = uv.y < 0.08 ? floorShadowAt(vec2(uv.x * aspect, uv.y)) : 0.0;
+#else
+    float floorShadow = 0.0;
+#endif
     fragColor = composite(texture(fxTex, uv), Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0)), floorShadow);
+}
+)";
+
+// The quad stretched over a band of rows of the viewport.
+const char* const kRenderPictureVertex = R"(#version 410 core
+layout(location = 0) in vec4 vPosition;
+layout(location = 1) in vec2 vUV;
+out vec2 uv;
+
+uniform vec2 band;  // its bottom and top, 0..1 of the viewport's height
+
+void main()
+{
+    uv = vec2(vUV.x, mix(band.x, band.y, vUV.y));
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
@@ -385,35 +452,53 @@ void main()
     Pixel px = thisPixel();
     float floorShadow = uv.y < 0.08 ? floorShadowAt(px.P) : 0.0;
     Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
+    // Each pixel walks the tile's pieces in index order and stops at each one that shows in it,
+    // which is then coloured and laid over the earlier ones. Pixels shaded together run both
+    // sides of every branch, but leave a loop as soon as all of them have: so the colour is
+    // worked out as often as the busiest of them needs, not once for every piece of the tile.
     uvec3 bits = pieces;
-    do {
-        int k = takeLowest(bits);
-        ivec2 texel = ivec2(k, 0);
-        vec4 s0 = texelFetch(s0Tex, texel, 0);
-        vec4 s2 = texelFetch(s2Tex, texel, 0);
-        vec4 s3 = texelFetch(s3Tex, texel, 0);
-        overPiece(k, px, s0, s2, s3, projectPiece(s0, s2, s3), layers);
-    } while (any(notEqual(bits, uvec3(0u))));
+    Shown h;
+    while (true) {
+        bool found = false;
+        while (any(notEqual(bits, uvec3(0u)))) {
+            int k = takeLowest(bits);
+            ivec2 texel = ivec2(k, 0);
+            if (coverPiece(k, px, texelFetch(s0Tex, texel, 0), texelFetch(s2Tex, texel, 0),
+                           texelFetch(s3Tex, texel, 0), h)) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) break;
+        overPiece(h, px, layers);
+    }
     fragColor = composite(px.f, layers, floorShadow);
 }
 )";
 
 std::string withShading(const char* mainText) {
-    return std::string(kRenderUniforms) + kDebrisPieceReach + kRenderShading + mainText;
+    return std::string(kRenderUniforms) + kDebrisTileSide + kDebrisPieceReach + kRenderShading + mainText;
 }
 
-const std::string& pictureText() {
-    static const std::string text = withShading(kRenderPictureMain);
+// Text with a #define line after its #version line.
+std::string withDefine(std::string text, const std::string& define) {
+    text.insert(text.find('\n') + 1, "#define " + define + "\n");
     return text;
+}
+
+// A software renderer runs the floor shadow's first turn in every pixel, whether it casts there
+// or not; so it runs in a band of its own.
+const std::array<std::string, kPictureBands>& pictureTexts() {
+    static const std::array<std::string, kPictureBands> texts = {withShading(kRenderPictureMain),
+                                                                 withDefine(withShading(kRenderPictureMain), "FLOOR_BAND")};
+    return texts;
 }
 // A software renderer runs every branch a pixel might take, so the shape is fixed in the text.
 const std::array<std::string, kRenderShapes>& tileTexts() {
     static const std::array<std::string, kRenderShapes> texts = [] {
         std::array<std::string, kRenderShapes> t;
-        for (int shape = 0; shape < kRenderShapes; ++shape) {
-            t[shape] = withShading(kRenderTileMain);
-            t[shape].insert(t[shape].find('\n') + 1, "#define PIECE_SHAPE " + std::to_string(shape) + "\n");
-        }
+        for (int shape = 0; shape < kRenderShapes; ++shape)
+            t[shape] = withDefine(withShading(kRenderTileMain), "PIECE_SHAPE " + std::to_string(shape));
         return t;
     }();
     return texts;
@@ -447,7 +532,8 @@ void drawRenderPass(PassProgram& program, const RenderInputs& in, const GLint vi
 
 }  // namespace
 
-const char* const kDebrisRenderFragment = pictureText().c_str();
+const char* const kDebrisRenderPictureVertex = kRenderPictureVertex;
+const char* debrisRenderPictureFragment(int band) { return pictureTexts()[band == kFloorBand ? kFloorBand : 0].c_str(); }
 const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
 
 const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
@@ -456,9 +542,18 @@ std::string debrisRenderFragmentWithMain(const char* mainText) { return withShad
 
 void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                    const ffglex::FFGLScreenQuad& quad, GLsizei tiles) {
-    drawRenderPass(programs.picture, in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
-        drawPassToBound(viewport, program, samplers, quad, setUniforms);
-    });
+    // The floor band: the rows whose centres lie below 0.08 of the height, and one more.
+    const float floorTop = viewport[3] > 0 ? std::min(1.0f, (std::ceil(0.08f * viewport[3]) + 1.0f) / viewport[3]) : 1.0f;
+    const float bands[kPictureBands][2] = {{floorTop, 1.0f}, {0.0f, floorTop}};
+    for (int band = 0; band < kPictureBands; ++band) {
+        if (bands[band][0] >= bands[band][1]) continue;
+        drawRenderPass(programs.picture[band], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+            drawPassToBound(viewport, program, samplers, quad, [&](PassProgram& p) {
+                setUniforms(p);
+                p.set("band", bands[band][0], bands[band][1]);
+            });
+        });
+    }
     drawRenderPass(programs.tiles[renderShape(u.material->mShape)], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
         drawInstancedPassToBound(viewport, program, samplers, quad, tiles, setUniforms);
     });

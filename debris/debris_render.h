@@ -1,9 +1,9 @@
 // The debris render pass: the frame's output on an active debris frame. The effect picture,
 // the pieces behind it, the pieces in front of it, their glow and a soft floor shadow, each
 // piece drawn in its material's shape with a simple perspective and lighting. It draws in two
-// steps: the picture with the floor shadow over the whole viewport, then, over each 16 x 16 tile
-// that the tile binning (debris_bins.h) found a piece reaching, the whole composite, visiting
-// only those pieces.
+// steps: the picture over the whole viewport, with the floor shadow in the band of rows near
+// the floor, then, over each 16 x 16 tile that the tile binning (debris_bins.h) found a piece
+// reaching, the whole composite, visiting only those pieces.
 #pragma once
 
 #include "debris/debris_decision.h"
@@ -14,8 +14,12 @@
 
 namespace orvo {
 
-// The picture and the floor shadow, on the pass vertex stage.
-extern const char* const kDebrisRenderFragment;
+// The picture, drawn in two bands of rows: the rows near the floor (kFloorBand) with the floor
+// shadow, the rows above (0) without. Both share a vertex stage.
+constexpr int kPictureBands = 2;
+constexpr int kFloorBand = 1;
+const char* debrisRenderPictureFragment(int band);
+extern const char* const kDebrisRenderPictureVertex;
 // The composite over the tiles, one program per shape (0..7, and 8 for every other value), with
 // its own vertex stage.
 constexpr int kRenderShapes = 9;
@@ -28,16 +32,18 @@ extern const char* const kDebrisRenderTileVertex;
 std::string debrisRenderFragmentWithMain(const char* mainText);
 
 struct RenderPrograms {
-    PassProgram picture;
-    PassProgram tiles[kRenderShapes];  // by renderShape
+    PassProgram picture[kPictureBands];  // by band
+    PassProgram tiles[kRenderShapes];    // by renderShape
 
     bool ready() const {
+        for (const PassProgram& p : picture)
+            if (!p.ready()) return false;
         for (const PassProgram& p : tiles)
             if (!p.ready()) return false;
-        return picture.ready();
+        return true;
     }
     void release() {
-        picture.release();
+        for (PassProgram& p : picture) p.release();
         for (PassProgram& p : tiles) p.release();
     }
 };

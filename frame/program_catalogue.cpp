@@ -49,12 +49,15 @@ std::vector<ProgramText> programCatalogue(const FXBase& effect) {
         {"debris-simulation", kDebrisSimulationFragment, true},
         {"debris-atlas", kDebrisAtlasFragment, true},
         {"debris-bins", kDebrisBinsFragment, true},
-        {"debris-render", kDebrisRenderFragment, true},
     };
     for (const auto& pass : passes)
         programs.push_back({pass.name, kPassVertexShader,
                             pass.debris ? debrisFragmentText(pass.fragment) : std::string(pass.fragment)});
-    // The debris tiles: one program per piece shape, with a vertex stage of their own.
+    // The debris picture in its two bands, and the tiles, one program per piece shape: each with
+    // a vertex stage of its own.
+    for (int band = 0; band < kPictureBands; ++band)
+        programs.push_back({band == kFloorBand ? "debris-render-floor-band" : "debris-render-picture",
+                            kDebrisRenderPictureVertex, debrisFragmentText(debrisRenderPictureFragment(band))});
     for (int shape = 0; shape < kRenderShapes; ++shape)
         programs.push_back({"debris-render-tile-" + std::to_string(shape), kDebrisRenderTileVertex,
                             debrisFragmentText(debrisRenderTileFragment(shape))});

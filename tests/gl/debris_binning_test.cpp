@@ -169,6 +169,7 @@ TEST(DebrisBinning, MasksHoldThePiecesWithinReachAndTheFloorCasters) {
     pieces[71].life = 0.0f;
     pieces[95] = livePiece(0.55f, 0.04f, 0.01f); // alive, too faint to cast a shadow
     pieces[95].life = 0.0005f;
+    pieces[20] = livePiece(0.5f, 0.06f, 0.03f);  // near the floor on the border of tiles 4 and 5
     f.writePieces(pieces);
     f.render(f.frame(kViscous, 0.0f), 160, 90);
     ASSERT_EQ(f.bins().width, 10u);
@@ -190,10 +191,13 @@ TEST(DebrisBinning, MasksHoldThePiecesWithinReachAndTheFloorCasters) {
         }
     EXPECT_TRUE(holds(4, 2, 40) && holds(5, 3, 40));
     EXPECT_LT(tilesWith40, 20);
-    // Casters, in the first texel of the row above the tiles (the one the render pass reads):
-    // only the live piece near the floor.
-    EXPECT_EQ(bins[6 * 10 * 4 + 0], 0u);
-    EXPECT_EQ(bins[6 * 10 * 4 + 1], 0u);
-    EXPECT_EQ(bins[6 * 10 * 4 + 2], 1u << (70 - 64));
+    // Casters, in the row above the tiles, per tile column: the live pieces near the floor, each
+    // in the columns its shadow reaches (a few of its sizes either side).
+    for (int tx = 0; tx < 10; ++tx) {
+        SCOPED_TRACE(::testing::Message() << "column " << tx);
+        EXPECT_EQ(holds(tx, 6, 70), tx == 9);
+        EXPECT_EQ(holds(tx, 6, 20), tx == 4 || tx == 5);
+        for (int piece : {3, 40, 71, 95}) EXPECT_FALSE(holds(tx, 6, piece)) << "piece " << piece;
+    }
     EXPECT_EQ(drainGLErrors(), "");
 }

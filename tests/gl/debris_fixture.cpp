@@ -1,5 +1,7 @@
 #include "debris_fixture.h"
 
+#include "debris_literal_render.h"
+
 #include "debris/debris_fragment_text.h"
 #include "support/gl_test_context.h"
 
@@ -48,7 +50,11 @@ RenderPrograms& renderPrograms() {
     // Leaked on purpose, as above.
     static RenderPrograms& p = *[] {
         auto* programs = new RenderPrograms;
-        bool ok = programs->picture.compile(debrisFragmentText(kDebrisRenderFragment).c_str());
+        bool ok = true;
+        for (int band = 0; band < kPictureBands; ++band)
+            ok = programs->picture[band].compile(kDebrisRenderPictureVertex,
+                                                 debrisFragmentText(debrisRenderPictureFragment(band)).c_str()) &&
+                 ok;
         for (int shape = 0; shape < kRenderShapes; ++shape)
             ok = programs->tiles[shape].compile(kDebrisRenderTileVertex,
                                                 debrisFragmentText(debrisRenderTileFragment(shape)).c_str()) &&
@@ -63,36 +69,8 @@ PassProgram& binProgram() {
     return p;
 }
 
-// The render pass as it was before the tile binning: every pixel visits all 96 pieces, casting
-// each one's floor shadow before its reach test. The binned pass must draw the same picture.
-const char* const kFullLoopMain = R"(
-void main()
-{
-    Pixel px = thisPixel();
-    bool shadowRow = uv.y < 0.08;
-
-    Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
-    float floorShadow = 0.0;
-    for (int k = 0; k < DEBRIS_PIECES; ++k) {
-        ivec2 texel = ivec2(k, 0);
-        vec4 s0 = texelFetch(s0Tex, texel, 0);
-        vec4 s2 = texelFetch(s2Tex, texel, 0);
-        vec4 s3 = texelFetch(s3Tex, texel, 0);
-        Projected p = projectPiece(s0, s2, s3);
-        float hgt = s0.y - 0.03;
-        if (shadowRow && hgt < 0.2) {
-            float alive = texelFetch(s1Tex, texel, 0).x >= 0.001 ? 1.0 : 0.0;
-            floorShadow = max(floorShadow, floorShadowOf(p, hgt, px.P) * alive);
-        }
-        overPiece(k, px, s0, s2, s3, p, layers);
-    }
-    fragColor = composite(px.f, layers, floorShadow);
-}
-)";
-
 PassProgram& fullLoopRenderProgram() {
-    static const std::string text = debrisRenderFragmentWithMain(kFullLoopMain);
-    static PassProgram& p = compiledOnce(text.c_str());
+    static PassProgram& p = compiledOnce(literalDebrisRenderFragment().c_str());
     return p;
 }
 

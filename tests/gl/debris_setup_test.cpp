@@ -86,10 +86,10 @@ TEST(DebrisSetUp, ACompileFailureDisablesTheDebrisUntilGLDeinitialisation) {
     DebrisRig rig;
     ASSERT_TRUE(rig.create(keyedDisc(96, 54, 0.5f, 0.5f, 0.3f)));
     Debris& debris = rig.debris();
-    orvo::testing::setDebrisCompileFailure([](const char* fragment) { return fragment == kDebrisRenderFragment; });
+    orvo::testing::setDebrisCompileFailure([](const char* fragment) { return fragment == debrisRenderPictureFragment(kFloorBand); });
     EXPECT_FALSE(debris.setUp(96, 54));
     EXPECT_TRUE(debris.unavailable());
-    EXPECT_FALSE(debris.programsReady());  // the two that compiled are released too
+    EXPECT_FALSE(debris.programsReady());  // the ones that compiled are released too
     EXPECT_EQ(debris.sourceTarget(), nullptr);
     orvo::testing::setDebrisCompileFailure({});
     EXPECT_FALSE(debris.setUp(96, 54));  // not retried

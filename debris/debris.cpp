@@ -5,6 +5,7 @@
 #include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
+#include "debris/debris_view.h"
 #include "pipeline/field_targets.h"
 
 namespace orvo {
@@ -30,12 +31,13 @@ void setDebrisCompileFailure(std::function<bool(const char*)> predicate) { g_fai
 #endif
 
 bool Debris::programsReady() const {
-    return simulation_.ready() && atlas_.ready() && bin_.ready() && render_.ready();
+    return simulation_.ready() && atlas_.ready() && view_.ready() && bin_.ready() && render_.ready();
 }
 
 bool Debris::compilePrograms() {
     bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
-              compileDebrisProgram(atlas_, kDebrisAtlasFragment) && compileDebrisProgram(bin_, kDebrisBinsFragment);
+              compileDebrisProgram(atlas_, kDebrisAtlasFragment) && compileDebrisProgram(view_, kDebrisViewFragment) &&
+              compileDebrisProgram(bin_, kDebrisBinsFragment);
     for (int band = 0; ok && band < kPictureBands; ++band)
         ok = compileDebrisProgram(render_.picture[band], debrisRenderPictureFragment(band), kDebrisRenderPictureVertex);
     for (int shape = 0; ok && shape < kRenderShapes; ++shape)
@@ -50,6 +52,7 @@ bool Debris::compilePrograms() {
 void Debris::releasePrograms() {
     simulation_.release();
     atlas_.release();
+    view_.release();
     bin_.release();
     render_.release();
 }
@@ -73,7 +76,7 @@ bool Debris::setUp(int width, int height) {
 
 bool Debris::decideActive(FrameContext& ctx) {
     if (!debrisWanted(ctx.params)) return false;
-    return setUp(ctx.working.width, ctx.working.height) &&
+    return setUp(ctx.working.width, ctx.working.height) && ensureDebrisView(viewTarget_) &&
            ensureDebrisBins(bins_, ctx.hostViewport[2], ctx.hostViewport[3]);
 }
 
@@ -81,7 +84,7 @@ RenderTarget* Debris::sourceTarget() const { return sceneSlot_.target(); }
 
 void Debris::run(FrameContext& ctx) {
     const RenderTarget* source = sourceTarget();
-    if (!source || !targets_.allocated() || !bins_.allocated() || !programsReady()) return;
+    if (!source || !targets_.allocated() || !viewTarget_.allocated() || !bins_.allocated() || !programsReady()) return;
     uniforms_ = beginActiveFrame(ctx.params, ctx.autoMaterial, ctx.motionField, ctx.dt,
                                  Size{static_cast<int>(source->width), static_cast<int>(source->height)}, clock_);
 
@@ -112,7 +115,9 @@ void Debris::run(FrameContext& ctx) {
     render.fxTex = source->texture;
     render.atlasTex = targets_.currentAtlas().texture;
     for (int stage = 0; stage < 4; ++stage) render.state[stage] = targets_.currentState(stage).texture;
-    runBinPass(bin_, render.state, bins_, ctx.hostViewport, uniforms_, *ctx.quad);
+    runViewPass(view_, render.state, viewTarget_, uniforms_, *ctx.quad);
+    render.viewTex = viewTarget_.texture;
+    runBinPass(bin_, render.viewTex, bins_, ctx.hostViewport, uniforms_, *ctx.quad);
     render.binTex = bins_.texture;
     const Size binsSize{static_cast<int>(bins_.width), static_cast<int>(bins_.height)};
     runRenderPass(render_, render, ctx.hostViewport, uniforms_, *ctx.quad, debrisTileCount(binsSize));
@@ -122,6 +127,7 @@ void Debris::release() {
     releasePrograms();
     sceneSlot_.Release();
     targets_.release();
+    viewTarget_.Release();
     bins_.Release();
     recorded_ = {};
     unavailable_ = false;

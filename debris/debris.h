@@ -26,10 +26,11 @@ public:
     bool decideActive(FrameContext& ctx);
     // The debris source target the main pass draws into on an active frame.
     RenderTarget* sourceTarget() const;
-    // Simulation, atlas and render passes; ends with the composite into the bound framebuffer.
+    // Simulation, atlas, view, bin and render passes; ends with the composite into the bound
+    // framebuffer.
     void run(FrameContext& ctx);
-    // GL de-initialisation: programs, source target, the ten textures, the tile masks, the
-    // recorded size and the unavailable flag. The index, clock and frame counter stay.
+    // GL de-initialisation: programs, source target, the ten textures, the view and the tile
+    // masks, the recorded size and the unavailable flag. The index, clock and frame counter stay.
     void release();
 
     // Prepares the programs, the source target at width x height and the piece textures.
@@ -50,11 +51,13 @@ private:
 
     PassProgram simulation_;
     PassProgram atlas_;
+    PassProgram view_;
     PassProgram bin_;
     RenderPrograms render_;
     bool unavailable_ = false;  // a debris program failed; not retried until release()
     SharedTargetSlot sceneSlot_;
     DebrisTargets targets_;
+    RenderTarget viewTarget_;  // the pieces' view, rewritten every active frame
     RenderTarget bins_;  // tile masks for the host viewport, rewritten every active frame
     Size recorded_;
     DebrisClock clock_;

@@ -2,6 +2,7 @@
 
 #include "debris/debris_reach.h"
 #include "debris/debris_targets.h"
+#include "debris/debris_view.h"
 
 #include <string>
 
@@ -15,16 +16,7 @@ const char* const kBinsUniforms = R"(#version 410 core
 in vec2 uv;
 out uvec4 bins;
 
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
-
 uniform float aspect;
-uniform float lastDt;
-uniform float mStretch;
-uniform float mExpand;
-uniform float mFlutA;
 uniform vec2 viewSize;  // output viewport, pixels
 )";
 
@@ -38,24 +30,24 @@ const char* const kBinsMain = R"(
 // so one fainter than that changes no pixel by more than it).
 const float SHADOW_FLOOR = 1.0 / 1024.0;
 
-bool castsShadow(ivec2 at, float lo, float hi)
+bool castsShadow(int k, float lo, float hi)
 {
-    vec4 s0 = texelFetch(s0Tex, at, 0);
-    float hgt = s0.y - 0.03;
-    if (!(hgt < 0.2 && texelFetch(s1Tex, at, 0).x >= 0.001)) return false;
-    Projected p = projectPiece(s0, texelFetch(s2Tex, at, 0), texelFetch(s3Tex, at, 0));
-    float dx = p.cp.x - clamp(p.cp.x, lo, hi);
-    float peak = exp(-dx * dx / max(p.sz0 * p.sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
+    vec4 reach = viewRow(k, VIEW_REACH);
+    float hgt = viewRow(k, VIEW_DEPTH).y - 0.03;
+    if (!(hgt < 0.2 && reach.w >= 0.001)) return false;
+    float sz0 = viewRow(k, VIEW_LOOK).z;
+    float dx = reach.x - clamp(reach.x, lo, hi);
+    float peak = exp(-dx * dx / max(sz0 * sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
     return !(peak < SHADOW_FLOOR);
 }
 
 // Alive, and its reach touches the P-space box lo..hi.
-bool reaches(ivec2 at, vec2 lo, vec2 hi)
+bool reaches(int k, vec2 lo, vec2 hi)
 {
-    if (texelFetch(s1Tex, at, 0).x <= 0.0) return false;
-    Projected p = projectPiece(texelFetch(s0Tex, at, 0), texelFetch(s2Tex, at, 0), texelFetch(s3Tex, at, 0));
-    vec2 d = p.cp - clamp(p.cp, lo, hi);
-    return !(dot(d, d) > p.ext * p.ext);
+    vec4 reach = viewRow(k, VIEW_REACH);
+    if (reach.w <= 0.0) return false;
+    vec2 d = reach.xy - clamp(reach.xy, lo, hi);
+    return !(dot(d, d) > reach.z * reach.z);
 }
 
 void main()
@@ -72,8 +64,7 @@ void main()
         for (int b = 0; b < 32; ++b) {
             int k = word * 32 + b;
             if (k >= DEBRIS_PIECES) break;
-            ivec2 at = ivec2(k, 0);
-            if (casters ? castsShadow(at, lo.x, hi.x) : reaches(at, lo, hi)) bits |= 1u << uint(b);
+            if (casters ? castsShadow(k, lo.x, hi.x) : reaches(k, lo, hi)) bits |= 1u << uint(b);
         }
         words[word] = bits;
     }
@@ -82,7 +73,7 @@ void main()
 )";
 
 const std::string& binsText() {
-    static const std::string text = std::string(kBinsUniforms) + kDebrisTileSide + kDebrisPieceReach + kBinsMain;
+    static const std::string text = std::string(kBinsUniforms) + kDebrisTileSide + kDebrisViewRows + kBinsMain;
     return text;
 }
 
@@ -106,19 +97,12 @@ bool ensureDebrisBins(RenderTarget& bins, int viewportWidth, int viewportHeight)
     return bins.Allocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA32UI);
 }
 
-void runBinPass(PassProgram& program, const GLuint state[4], const RenderTarget& bins, const GLint viewport[4],
+void runBinPass(PassProgram& program, GLuint view, const RenderTarget& bins, const GLint viewport[4],
                 const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {
-    const DebrisMaterial& m = *u.material;
-    drawPass(bins, program,
-             {{"s0Tex", 0, state[0]}, {"s1Tex", 1, state[1]}, {"s2Tex", 2, state[2]}, {"s3Tex", 3, state[3]}}, quad,
-             [&](PassProgram& p) {
-                 p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
-                 p.set("aspect", u.aspect);
-                 p.set("lastDt", u.dt);
-                 p.set("mStretch", m.mStretch);
-                 p.set("mExpand", m.mExpand);
-                 p.set("mFlutA", m.mFlutA);
-             });
+    drawPass(bins, program, {{"viewTex", 0, view}}, quad, [&](PassProgram& p) {
+        p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+        p.set("aspect", u.aspect);
+    });
 }
 
 }  // namespace orvo

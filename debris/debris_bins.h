@@ -25,8 +25,9 @@ inline int debrisTileCount(const Size& binsSize) { return binsSize.width * (bins
 bool ensureDebrisBins(RenderTarget& bins, int viewportWidth, int viewportHeight);
 
 // Writes the masks (pieces 0..31 in R, 32..63 in G, 64..95 in B, bit i%32 for piece i) from the
-// state halves the render pass reads. viewport is the output viewport the render pass draws.
-void runBinPass(PassProgram& program, const GLuint state[4], const RenderTarget& bins, const GLint viewport[4],
+// pieces' view of this frame (debris_view.h). viewport is the output viewport the render pass
+// draws.
+void runBinPass(PassProgram& program, GLuint view, const RenderTarget& bins, const GLint viewport[4],
                 const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 
 }  // namespace orvo

@@ -2,6 +2,7 @@
 
 #include "debris/debris_hash.h"
 #include "debris/debris_reach.h"
+#include "debris/debris_view.h"
 
 #include <algorithm>
 #include <array>
@@ -12,30 +13,22 @@ namespace orvo {
 
 namespace {
 
-// P space: (uv.x * aspect, uv.y), frame height 1. Colours are premultiplied RGBA. The uniforms
-// come first: the reach of a piece (kDebrisPieceReach) follows them.
+// P space: (uv.x * aspect, uv.y), frame height 1. Colours are premultiplied RGBA. Each piece's
+// own values come from the view pass (debris_view.h).
 const char* const kRenderUniforms = R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 
 uniform sampler2D fxTex;
 uniform sampler2D atlasTex;
-uniform sampler2D s0Tex;
-uniform sampler2D s1Tex;
-uniform sampler2D s2Tex;
-uniform sampler2D s3Tex;
 
 uniform float aspect;
 uniform float ptime;
 uniform float mLife;
-uniform float lastDt;
-uniform float mStretch;
 uniform float mExpand;
 uniform float mTwinkle;
 uniform float mAdditive;
 uniform float mQuant;
-uniform float mFlutA;
-uniform float mFlutW;
 uniform int mShape;
 uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the tiles: shadow casters per column
 uniform vec2 viewSize;      // output viewport, pixels
@@ -82,12 +75,11 @@ float leafCoverage(vec2 lf, out float thick)
 }
 
 // A small shaded sphere stretched along the travel: its outline, q being the point in the
-// sphere's own frame (unit radius).
-float dropCoverage(vec2 dp, vec2 vP, float spd, float sz, float blurLen, out vec2 q)
+// sphere's own frame (unit radius), e the direction of travel.
+float dropCoverage(vec2 dp, vec2 e, float stretch, float sz, out vec2 q)
 {
-    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, -1.0);
     q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-    q.x /= 1.0 + mStretch * spd * 8.0 + blurLen;
+    q.x /= stretch;
     return 1.0 - smoothstep(0.85, 1.0, length(q));
 }
 
@@ -121,11 +113,9 @@ float lightCoverage(vec2 l, float ph)
 }
 
 // A streak behind the head of the spark, along its travel.
-float sparkCoverage(vec2 dp, vec2 vP, float spd, float sz, float blurLen, float ph)
+float sparkCoverage(vec2 dp, vec2 e, float len, float sz, float ph)
 {
-    vec2 e = spd > 1e-4 ? vP / spd : vec2(0.0, 1.0);
     vec2 q = vec2(dot(dp, e), e.x * dp.y - e.y * dp.x) / sz;
-    float len = 1.0 + mStretch * spd * 14.0 + blurLen;
     float along = clamp(q.x / len, -1.0, 0.3);
     float m = exp(-q.y * q.y * 6.0) * smoothstep(-1.0, -0.2, along) * (1.0 - smoothstep(0.0, 0.3, q.x / len));
     return m * mix(1.0, 0.7 + 0.3 * sin(ptime * 30.0 + ph * 7.0), mTwinkle);
@@ -135,7 +125,6 @@ float sparkCoverage(vec2 dp, vec2 vP, float spd, float sz, float blurLen, float 
 struct Pixel {
     vec4 f;           // the effect picture
     vec2 P;
-    int shape;
     vec3 env;         // light from the surroundings
     vec3 floorLight;  // light bounced up from the floor
 };
@@ -145,178 +134,11 @@ Pixel thisPixel()
     Pixel px;
     px.f = texture(fxTex, uv);
     px.P = vec2(uv.x * aspect, uv.y);
-#ifdef PIECE_SHAPE
-    px.shape = PIECE_SHAPE;  // a program of its own per shape: no other shape's code runs
-#else
-    px.shape = (mShape >= 0 && mShape <= 7) ? mShape : 8;
-#endif
     vec4 envS = texture(fxTex, uv + vec2(0.05 / aspect, 0.0)) + texture(fxTex, uv - vec2(0.05 / aspect, 0.0)) +
                 texture(fxTex, uv + vec2(0.0, 0.05)) + texture(fxTex, uv - vec2(0.0, 0.05));
     px.env = unpm(envS * 0.25, vec3(0.0)) * min(envS.a * 0.25 + 0.15, 1.0);
     px.floorLight = unpm(texture(fxTex, vec2(uv.x, 0.04)), px.env) * 0.25;
     return px;
-}
-
-// A piece that shows in this pixel: what its colour is worked out from.
-struct Shown {
-    int k;
-    float m;         // coverage
-    float emissive;  // emissive share
-    float thick;     // how much of the side face shows
-    float ph, age, tl, ca, sa, ct;
-    vec2 l, lf;      // the piece's own frame, and the same foreshortened
-    vec2 q;          // a drop's own frame
-    vec2 lq;         // a pixel block's own frame
-    vec4 s0, s3;
-};
-
-// Piece k (state s0..s3) in this pixel: true, with its coverage and what its colour needs, when
-// its reach takes the pixel in, it lives, and its coverage is over 0.001 (a pixel block in a
-// dark slot shows nowhere).
-bool coverPiece(int k, Pixel px, vec4 s0, vec4 s2, vec4 s3, out Shown h)
-{
-    Projected p = projectPiece(s0, s2, s3);
-    vec2 dp0 = px.P - p.cp;
-    bool inReach = !(dot(dp0, dp0) > p.ext * p.ext);
-    vec4 s1 = texelFetch(s1Tex, ivec2(k, 0), 0);
-    int shape = px.shape;
-    vec2 vP = p.vP;
-    float spd = p.spd;
-    float life = s1.x;
-    float ph = s2.y;
-    float age = (1.0 - life) * mLife;
-    float endB = 1.0 - smoothstep(0.0, 0.5, life);  // the last part of life: melt into a blur
-    float sz = p.sz0 * (1.0 + mExpand * (1.0 - life)) * (1.0 + 0.35 * endB);
-
-    vec2 dp = dp0 - vec2(mFlutA / max(mFlutW, 0.001) * sin(mFlutW * age + ph), 0.0) * p.persp;
-    float blurLen = spd * lastDt * 0.5 / max(sz, 1e-4);
-    if (spd > 1e-4 && shape != 3 && shape != 6) {
-        // One frame of shutter: squeeze the piece along its travel.
-        vec2 e = vP / spd;
-        dp -= e * dot(dp, e) * (1.0 - 1.0 / (1.0 + blurLen));
-    }
-    if (mQuant > 0.5) {
-        float q = max(sz, 0.004);
-        dp = px.P - (floor(p.cp / q) + 0.5) * q;
-    }
-
-    bool flutter = mFlutW > 0.0;
-    float a = s1.z + (flutter ? 0.7 * sin(mFlutW * age + ph * 1.3) : 0.0);
-    float tl = s3.z + (flutter ? 0.9 * sin(mFlutW * 0.7 * age + ph) : 0.0);
-    float ct = cos(tl);
-    float fore = max(abs(ct), shape == 2 ? 0.38 : 0.2);  // leaves glide mostly face-on
-    float ca = cos(a), sa = sin(a);
-    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
-    vec2 lf = vec2(l.x / fore, l.y);
-
-    h.k = k;
-    h.emissive = 0.0;
-    h.thick = 0.0;
-    h.q = vec2(0.0);
-    h.lq = vec2(0.0);
-    bool blinks = false;
-    float m;
-    if (shape == 0) {
-        m = flakeCoverage(lf, fore, ph, h.thick);
-    } else if (shape == 1) {
-        m = polygonCoverage(lf, fore, ph, h.thick);
-    } else if (shape == 2) {
-        m = leafCoverage(lf, h.thick);
-    } else if (shape == 3) {
-        m = dropCoverage(dp, vP, spd, sz, blurLen, h.q);
-    } else if (shape == 4) {
-        m = cloudCoverage(l, age, ph);
-        h.emissive = mAdditive;
-    } else if (shape == 5) {
-        m = lightCoverage(l, ph);
-        h.emissive = 1.0;
-    } else if (shape == 6) {
-        m = sparkCoverage(dp, vP, spd, sz, blurLen, ph);
-        h.emissive = 1.0;
-    } else if (shape == 7) {
-        m = 1.0 - smoothstep(0.7, 1.0, length(l));
-    } else {
-        // Pixel block: blinks out in about 18 % of the fifteenth-of-a-second slots.
-        blinks = h21(vec2(float(k), floor(ptime * 15.0))) < 0.18;
-        h.lq = dp / sz;
-        float mx = max(abs(h.lq.x), abs(h.lq.y));
-        m = mx <= 0.7 ? 1.0 : 0.0;
-        h.thick = mx >= 0.55 ? 0.4 : 0.0;
-    }
-    if (shape == 4) {
-        float grow = 1.0 + mExpand * (1.0 - life);  // a gas keeps its mass over a bigger area
-        m /= grow * grow;
-    } else if (shape == 5) {
-        m += 0.18 / (1.0 + dot(l, l) * 10.0);  // inverse-square halo
-    }
-    float rb = length(lf);
-    float blob = exp(-rb * rb * 1.6) * 0.85;
-    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
-    float dof = clamp(abs(s3.x) * 0.35, 0.0, 0.6);
-    m *= 1.0 - dof * 0.35;
-    m *= smoothstep(0.0, 0.3, life) / (1.0 + blurLen * 0.3);
-
-    h.m = m;
-    h.ph = ph;
-    h.age = age;
-    h.tl = tl;
-    h.ca = ca;
-    h.sa = sa;
-    h.ct = ct;
-    h.l = l;
-    h.lf = lf;
-    h.s0 = s0;
-    h.s3 = s3;
-    return inReach && !(life <= 0.0) && !blinks && !(m <= 0.001);
-}
-
-// The colour (premultiplied) of a piece that shows in this pixel.
-vec4 colourPiece(Shown h, Pixel px)
-{
-    int shape = px.shape;
-    float st = sin(h.tl);
-    vec3 n = normalize(vec3(h.ca * st, h.sa * st, h.ct));
-    float dif = abs(dot(n, Lk));
-    float backside = h.ct < 0.0 ? 0.62 : 1.0;
-    vec2 tile = vec2(float(h.k % 12), float(h.k / 12));
-    vec2 tuv = clamp(h.lf * 0.5 + 0.5, 0.02, 0.98);
-    vec4 c;
-    if (shape == 0) {
-        c = atlasAt(tile, tuv);
-    } else if (shape == 1) {
-        c = atlasAt(tile, tuv);
-        c.rgb += 0.3 * h.thick * c.a;  // the cut edge catches light
-    } else if (shape == 2) {
-        c = atlasAt(tile, tuv);
-        c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, h.lf.x);
-        c.rgb += vec3(0.12, 0.14, 0.05) * exp(-h.lf.x * h.lf.x * 90.0) * c.a;  // midrib
-    } else if (shape == 3) {
-        c = dropColour(h.q, unpm(atlasAt(tile, vec2(0.5)), vec3(0.6)), px.env);
-    } else if (shape == 4) {
-        c = vec4(unpm(atlasAt(tile, clamp(h.l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
-    } else if (shape == 5) {
-        c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
-    } else if (shape == 6) {
-        float cool = smoothstep(0.0, 1.0, h.age / max(mLife, 0.001));  // white through orange to red
-        vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
-        c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
-    } else if (shape == 7) {
-        c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(h.k), 3.0))), 1.0);
-    } else {
-        c = atlasAt(tile, clamp(h.lq * 0.5 + 0.5, 0.02, 0.98));
-    }
-    if (h.emissive < 0.5 && shape != 3) {
-        vec3 alb = unpm(c, vec3(0.5));
-        vec3 floorBounce = px.floorLight * exp(-max(h.s0.y - 0.03, 0.0) * 10.0);
-        vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
-        col = mix(col, col * 0.55, h.thick);  // the side is in shade
-        if (shape == 1 || shape == 8) col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
-        c = vec4(min(col, vec3(1.0)) * c.a, c.a);
-    }
-    c.rgb *= 0.72 + 0.56 * fract(h.ph * 3.17);  // each piece a little brighter or darker
-    float z = h.s3.x;
-    if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);  // far pieces are dimmer
-    return c;
 }
 
 // The premultiplied layers of one pixel, each later piece over the earlier ones of its layer.
@@ -327,12 +149,156 @@ struct Layers {
     vec3 glowB;
 };
 
+// The tile programs: one per piece shape (PIECE_SHAPE), so that no other shape's code runs.
+#ifdef PIECE_SHAPE
+
+// A piece that shows in this pixel: what its colour is worked out from.
+struct Shown {
+    int k;
+    float m;         // coverage
+    float emissive;  // emissive share
+    float thick;     // how much of the side face shows
+    vec2 l, lf;      // the piece's own frame, and the same foreshortened
+    vec2 q;          // a drop's own frame
+    vec2 lq;         // a pixel block's own frame
+    vec4 look;       // its VIEW_LOOK row
+};
+
+// Piece k in this pixel: true, with its coverage and what its colour needs, when its reach takes
+// the pixel in, it lives, it shows this frame and its coverage is over 0.001.
+bool coverPiece(int k, Pixel px, out Shown h)
+{
+    vec4 reach = viewRow(k, VIEW_REACH);
+    vec4 frame = viewRow(k, VIEW_FRAME);
+    vec4 fade = viewRow(k, VIEW_FADE);
+    vec4 travel = viewRow(k, VIEW_TRAVEL);
+    h.look = viewRow(k, VIEW_LOOK);
+    vec2 cp = reach.xy;
+    float life = reach.w;
+    float sz = frame.x;
+    float ph = h.look.x;
+    float age = h.look.y;
+    vec2 dp0 = px.P - cp;
+    bool inReach = !(dot(dp0, dp0) > reach.z * reach.z);
+
+    vec2 dp = dp0 - vec2(frame.y, 0.0);
+#if PIECE_SHAPE != 3 && PIECE_SHAPE != 6
+    // One frame of shutter: squeeze the piece along its travel (a still piece has no direction).
+    dp -= travel.xy * dot(dp, travel.xy) * travel.z;
+#endif
+    if (mQuant > 0.5) {
+        float q = max(sz, 0.004);
+        dp = px.P - (floor(cp / q) + 0.5) * q;
+    }
+    float ca = frame.z, sa = frame.w;
+    vec2 l = vec2(ca * dp.x + sa * dp.y, -sa * dp.x + ca * dp.y) / sz;
+    vec2 lf = vec2(l.x / fade.x, l.y);
+
+    h.k = k;
+    h.emissive = 0.0;
+    h.thick = 0.0;
+    h.q = vec2(0.0);
+    h.lq = vec2(0.0);
+    float m;
+#if PIECE_SHAPE == 0
+    m = flakeCoverage(lf, fade.x, ph, h.thick);
+#elif PIECE_SHAPE == 1
+    m = polygonCoverage(lf, fade.x, ph, h.thick);
+#elif PIECE_SHAPE == 2
+    m = leafCoverage(lf, h.thick);
+#elif PIECE_SHAPE == 3
+    m = dropCoverage(dp, travel.xy, travel.z, sz, h.q);
+#elif PIECE_SHAPE == 4
+    m = cloudCoverage(l, age, ph);
+    h.emissive = mAdditive;
+    float grow = 1.0 + mExpand * (1.0 - life);  // a gas keeps its mass over a bigger area
+    m /= grow * grow;
+#elif PIECE_SHAPE == 5
+    m = lightCoverage(l, ph);
+    h.emissive = 1.0;
+    m += 0.18 / (1.0 + dot(l, l) * 10.0);  // inverse-square halo
+#elif PIECE_SHAPE == 6
+    m = sparkCoverage(dp, travel.xy, travel.z, sz, ph);
+    h.emissive = 1.0;
+#elif PIECE_SHAPE == 7
+    m = 1.0 - smoothstep(0.7, 1.0, length(l));
+#else
+    h.lq = dp / sz;
+    float mx = max(abs(h.lq.x), abs(h.lq.y));
+    m = mx <= 0.7 ? 1.0 : 0.0;
+    h.thick = mx >= 0.55 ? 0.4 : 0.0;
+#endif
+    float endB = fade.y;
+    float rb = length(lf);
+    float blob = exp(-rb * rb * 1.6) * 0.85;
+    m = mix(m, min(m, blob) + blob * 0.35, endB) * (1.0 - 0.85 * endB);
+    m *= fade.z;
+    m *= fade.w;
+
+    h.m = m;
+    h.l = l;
+    h.lf = lf;
+    return inReach && !(life <= 0.0) && h.look.w > 0.5 && !(m <= 0.001);
+}
+
+// The colour (premultiplied) of a piece that shows in this pixel.
+vec4 colourPiece(Shown h, Pixel px)
+{
+    vec4 shade = viewRow(h.k, VIEW_SHADE);
+    vec3 n = shade.xyz;
+    float dif = abs(dot(n, Lk));
+    float backside = n.z < 0.0 ? 0.62 : 1.0;
+    vec2 tile = vec2(float(h.k % 12), float(h.k / 12));
+    vec2 tuv = clamp(h.lf * 0.5 + 0.5, 0.02, 0.98);
+    vec4 c;
+#if PIECE_SHAPE == 0
+    c = atlasAt(tile, tuv);
+#elif PIECE_SHAPE == 1
+    c = atlasAt(tile, tuv);
+    c.rgb += 0.3 * h.thick * c.a;  // the cut edge catches light
+#elif PIECE_SHAPE == 2
+    c = atlasAt(tile, tuv);
+    c.rgb *= 0.85 + 0.3 * smoothstep(-0.4, 0.4, h.lf.x);
+    c.rgb += vec3(0.12, 0.14, 0.05) * exp(-h.lf.x * h.lf.x * 90.0) * c.a;  // midrib
+#elif PIECE_SHAPE == 3
+    c = dropColour(h.q, unpm(atlasAt(tile, vec2(0.5)), vec3(0.6)), px.env);
+#elif PIECE_SHAPE == 4
+    c = vec4(unpm(atlasAt(tile, clamp(h.l * 0.15 + 0.5, 0.02, 0.98)), vec3(0.5)), 1.0);
+#elif PIECE_SHAPE == 5
+    c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
+#elif PIECE_SHAPE == 6
+    float cool = smoothstep(0.0, 1.0, h.look.y / max(mLife, 0.001));  // white through orange to red
+    vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
+    c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
+#elif PIECE_SHAPE == 7
+    c = vec4(unpm(atlasAt(tile, vec2(0.5)), vec3(0.7)) * (0.8 + 0.4 * h21(vec2(float(h.k), 3.0))), 1.0);
+#else
+    c = atlasAt(tile, clamp(h.lq * 0.5 + 0.5, 0.02, 0.98));
+#endif
+#if PIECE_SHAPE != 3
+    if (h.emissive < 0.5) {
+        vec3 alb = unpm(c, vec3(0.5));
+        vec3 floorBounce = px.floorLight * shade.w;
+        vec3 col = alb * (0.34 + 0.8 * dif) * backside + px.env * alb * 0.45 + floorBounce * alb;
+        col = mix(col, col * 0.55, h.thick);  // the side is in shade
+#if PIECE_SHAPE == 1 || PIECE_SHAPE == 8
+        col += vec3(1.0) * pow(max(reflect(-Lk, n).z, 0.0), 40.0) * 0.8;
+#endif
+        c = vec4(min(col, vec3(1.0)) * c.a, c.a);
+    }
+#endif
+    c.rgb *= 0.72 + 0.56 * fract(h.look.x * 3.17);  // each piece a little brighter or darker
+    float z = viewRow(h.k, VIEW_DEPTH).x;
+    if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);  // far pieces are dimmer
+    return c;
+}
+
 // A shown piece over the layers of this pixel.
 void overPiece(Shown h, Pixel px, inout Layers layers)
 {
     vec4 c = colourPiece(h, px);
     float m = h.m;
-    bool inFront = h.s3.x < -0.05;  // flying at the camera: in front of the body
+    bool inFront = viewRow(h.k, VIEW_DEPTH).x < -0.05;  // flying at the camera: in front of the body
     if (h.emissive > 0.0) {
         vec3 glow = c.rgb * m * h.emissive;
         if (inFront) layers.glowF += glow;
@@ -344,12 +310,14 @@ void overPiece(Shown h, Pixel px, inout Layers layers)
     else layers.back = c + layers.back * (1.0 - c.a);
 }
 
-// The soft shadow a piece with projection p casts on the floor line at P (before its life
-// counts), hgt being its height above the line.
-float floorShadowOf(Projected p, float hgt, vec2 P)
+#endif
+
+// The soft shadow a piece centred at cp, sz0 in size at birth, casts on the floor line at P
+// (before its life counts), hgt being its height above the line.
+float floorShadowOf(vec2 cp, float sz0, float hgt, vec2 P)
 {
-    vec2 sp = vec2(P.x - p.cp.x, (P.y - 0.03) * 5.0);
-    return exp(-dot(sp, sp) / max(p.sz0 * p.sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
+    vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
+    return exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
 }
 
 // The lowest piece index of a 96-bit set, which it leaves out of the set.
@@ -369,10 +337,9 @@ float floorShadowAt(vec2 P)
     uvec3 casters = texelFetch(binTex, ivec2(column, row.y), 0).xyz;
     float shadow = 0.0;
     while (any(notEqual(casters, uvec3(0u)))) {
-        ivec2 texel = ivec2(takeLowest(casters), 0);
-        vec4 s0 = texelFetch(s0Tex, texel, 0);
-        Projected p = projectPiece(s0, texelFetch(s2Tex, texel, 0), texelFetch(s3Tex, texel, 0));
-        shadow = max(shadow, floorShadowOf(p, s0.y - 0.03, P));
+        int k = takeLowest(casters);
+        shadow = max(shadow, floorShadowOf(viewRow(k, VIEW_REACH).xy, viewRow(k, VIEW_LOOK).z,
+                                           viewRow(k, VIEW_DEPTH).y - 0.03, P));
     }
     return shadow;
 }
@@ -461,10 +428,7 @@ void main()
     while (true) {
         bool found = false;
         while (any(notEqual(bits, uvec3(0u)))) {
-            int k = takeLowest(bits);
-            ivec2 texel = ivec2(k, 0);
-            if (coverPiece(k, px, texelFetch(s0Tex, texel, 0), texelFetch(s2Tex, texel, 0),
-                           texelFetch(s3Tex, texel, 0), h)) {
+            if (coverPiece(takeLowest(bits), px, h)) {
                 found = true;
                 break;
             }
@@ -477,7 +441,7 @@ void main()
 )";
 
 std::string withShading(const char* mainText) {
-    return std::string(kRenderUniforms) + kDebrisTileSide + kDebrisPieceReach + kRenderShading + mainText;
+    return std::string(kRenderUniforms) + kDebrisTileSide + kDebrisViewRows + kRenderShading + mainText;
 }
 
 // Text with a #define line after its #version line.
@@ -519,7 +483,8 @@ void drawRenderPass(PassProgram& program, const RenderInputs& in, const GLint vi
           {"s1Tex", 3, in.state[1]},
           {"s2Tex", 4, in.state[2]},
           {"s3Tex", 5, in.state[3]},
-          {"binTex", 6, in.binTex}},
+          {"binTex", 6, in.binTex},
+          {"viewTex", 7, in.viewTex}},
          [&](PassProgram& p) {
              p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
              p.set("aspect", u.aspect);

@@ -53,6 +53,7 @@ struct RenderInputs {
     GLuint atlasTex = 0;  // atlas half just written
     GLuint state[4] = {0, 0, 0, 0};  // state halves just written
     GLuint binTex = 0;    // tile masks of this frame, for the output viewport (debris_bins.h)
+    GLuint viewTex = 0;   // the pieces' view of this frame (debris_view.h)
 };
 
 // Draws into the bound framebuffer over viewport, writing every pixel of it. tiles is the number

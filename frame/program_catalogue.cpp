@@ -5,6 +5,7 @@
 #include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
+#include "debris/debris_view.h"
 #include "frame/main_pass.h"
 #include "framework/fx_base.h"
 #include "gl/pass_program.h"
@@ -48,6 +49,7 @@ std::vector<ProgramText> programCatalogue(const FXBase& effect) {
         {"blit", kBlitFragment, false},
         {"debris-simulation", kDebrisSimulationFragment, true},
         {"debris-atlas", kDebrisAtlasFragment, true},
+        {"debris-view", kDebrisViewFragment, true},
         {"debris-bins", kDebrisBinsFragment, true},
     };
     for (const auto& pass : passes)

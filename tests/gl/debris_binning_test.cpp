@@ -16,7 +16,18 @@ using namespace orvo::test;
 
 namespace {
 
-enum Row { kViscous = 4, kGasFire = 5, kSparks = 7, kDigital = 9 };
+enum Row {
+    kFragment = 0,
+    kSolid = 1,
+    kLeafPaper = 2,
+    kWater = 3,
+    kViscous = 4,
+    kGasFire = 5,
+    kLight = 6,
+    kSparks = 7,
+    kSandDust = 8,
+    kDigital = 9
+};
 
 struct OutputSize {
     int w, h;
@@ -103,9 +114,15 @@ TEST(DebrisBinning, CrowdedScenesDrawTheSameAsTheFullLoop) {
         int row;
         float speed;
     } const cases[] = {
+        {"spinning flakes", kFragment, 1.0f},
+        {"polygons with their cut edges", kSolid, 1.0f},
+        {"fluttering leaves", kLeafPaper, 0.5f},
+        {"stretched water drops", kWater, 3.0f},
         {"drops", kViscous, 1.0f},
         {"expanded gas", kGasFire, 0.3f},
+        {"points of light", kLight, 0.5f},
         {"long motion-blurred sparks", kSparks, 4.0f},
+        {"grains", kSandDust, 1.0f},
         {"the pixel grid", kDigital, 0.5f},
     };
     f.writePieces(Pieces{});
@@ -127,7 +144,7 @@ TEST(DebrisBinning, SimulatedClipsDrawTheSameAsTheFullLoopFrameByFrame) {
     f.setBodyVelocity(1.2f, 0.6f);
     f.setMotion([](float, float) { return 1.0f; });
     f.setPicture(performerPicture);
-    for (int row : {kViscous, kGasFire, kSparks, kDigital}) {
+    for (int row : {kLeafPaper, kViscous, kGasFire, kSparks, kDigital}) {
         SCOPED_TRACE(kMaterialNames[row]);
         f.writePieces(Pieces{});
         for (int frame = 1; frame <= 24; ++frame) {

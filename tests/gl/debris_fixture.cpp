@@ -64,6 +64,10 @@ RenderPrograms& renderPrograms() {
     }();
     return p;
 }
+PassProgram& viewProgram() {
+    static PassProgram& p = compiledOnce(kDebrisViewFragment);
+    return p;
+}
 PassProgram& binProgram() {
     static PassProgram& p = compiledOnce(kDebrisBinsFragment);
     return p;
@@ -96,6 +100,7 @@ DebrisFixture::DebrisFixture(int width, int height) : width_(width), height_(hei
 
 DebrisFixture::~DebrisFixture() {
     targets_.release();
+    view_.Release();
     bins_.Release();
     quad_.Release();
     const GLuint textures[] = {fx_, mask_, phys_, motion_};
@@ -225,7 +230,8 @@ std::vector<float> DebrisFixture::renderFullLoop(const DebrisUniforms& u, int wi
 std::vector<float> DebrisFixture::renderWith(bool fullLoop, const DebrisUniforms& u, int width, int height, int x,
                                              int y, GLuint atlas) {
     RenderTarget out;
-    if (!out.Allocate(x + width, y + height, GL_RGBA32F) || !ensureDebrisBins(bins_, width, height)) {
+    if (!out.Allocate(x + width, y + height, GL_RGBA32F) || !ensureDebrisView(view_) ||
+        !ensureDebrisBins(bins_, width, height)) {
         ADD_FAILURE() << "no render target";
         return {};
     }
@@ -234,7 +240,9 @@ std::vector<float> DebrisFixture::renderWith(bool fullLoop, const DebrisUniforms
     in.atlasTex = atlas ? atlas : targets_.currentAtlas().texture;
     for (int stage = 0; stage < 4; ++stage) in.state[stage] = targets_.currentState(stage).texture;
     const GLint viewport[4] = {x, y, width, height};
-    runBinPass(binProgram(), in.state, bins_, viewport, u, quad_);
+    runViewPass(viewProgram(), in.state, view_, u, quad_);
+    in.viewTex = view_.texture;
+    runBinPass(binProgram(), in.viewTex, bins_, viewport, u, quad_);
     in.binTex = bins_.texture;
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
     if (fullLoop) {

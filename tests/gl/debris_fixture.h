@@ -9,6 +9,7 @@
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
 #include "debris/debris_targets.h"
+#include "debris/debris_view.h"
 
 #include <array>
 #include <cstdint>
@@ -89,6 +90,7 @@ private:
     bool ok_ = false;
     GLuint fx_ = 0, mask_ = 0, phys_ = 0, motion_ = 0;
     DebrisTargets targets_;
+    RenderTarget view_;
     RenderTarget bins_;
     ffglex::FFGLScreenQuad quad_;
 };
@@ -97,6 +99,7 @@ private:
 PassProgram& simulationProgram();
 PassProgram& atlasProgram();
 RenderPrograms& renderPrograms();
+PassProgram& viewProgram();
 PassProgram& binProgram();
 // The render pass without the tile masks: all 96 pieces in every pixel.
 PassProgram& fullLoopRenderProgram();

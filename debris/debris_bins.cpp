@@ -32,16 +32,17 @@ const float SHADOW_FLOOR = 1.0 / 1024.0;
 
 bool castsShadow(int k, float lo, float hi)
 {
-    vec4 reach = viewRow(k, VIEW_REACH);
-    float hgt = viewRow(k, VIEW_DEPTH).y - 0.03;
-    if (!(hgt < 0.2 && reach.w >= 0.001)) return false;
+    vec4 depth = viewRow(k, VIEW_DEPTH);
+    float hgt = depth.y - 0.03;
+    if (!(hgt < 0.2 && depth.z >= 0.001)) return false;
+    float cx = viewRow(k, VIEW_REACH).x;
     float sz0 = viewRow(k, VIEW_LOOK).z;
-    float dx = reach.x - clamp(reach.x, lo, hi);
+    float dx = cx - clamp(cx, lo, hi);
     float peak = exp(-dx * dx / max(sz0 * sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
     return !(peak < SHADOW_FLOOR);
 }
 
-// Alive, and its reach touches the P-space box lo..hi.
+// Alive and showing this frame, and its reach touches the P-space box lo..hi.
 bool reaches(int k, vec2 lo, vec2 hi)
 {
     vec4 reach = viewRow(k, VIEW_REACH);

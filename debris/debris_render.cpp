@@ -161,23 +161,24 @@ struct Shown {
     vec2 l, lf;      // the piece's own frame, and the same foreshortened
     vec2 q;          // a drop's own frame
     vec2 lq;         // a pixel block's own frame
-    vec4 look;       // its VIEW_LOOK row
 };
 
 // Piece k in this pixel: true, with its coverage and what its colour needs, when its reach takes
-// the pixel in, it lives, it shows this frame and its coverage is over 0.001.
+// the pixel in, it lives and shows this frame, and its coverage is over 0.001.
 bool coverPiece(int k, Pixel px, out Shown h)
 {
     vec4 reach = viewRow(k, VIEW_REACH);
     vec4 frame = viewRow(k, VIEW_FRAME);
     vec4 fade = viewRow(k, VIEW_FADE);
     vec4 travel = viewRow(k, VIEW_TRAVEL);
-    h.look = viewRow(k, VIEW_LOOK);
+#if PIECE_SHAPE != 3
+    vec4 look = viewRow(k, VIEW_LOOK);  // a drop's outline needs neither its phase nor its age
+    float ph = look.x;
+    float age = look.y;
+#endif
     vec2 cp = reach.xy;
     float life = reach.w;
     float sz = frame.x;
-    float ph = h.look.x;
-    float age = h.look.y;
     vec2 dp0 = px.P - cp;
     bool inReach = !(dot(dp0, dp0) > reach.z * reach.z);
 
@@ -238,13 +239,14 @@ bool coverPiece(int k, Pixel px, out Shown h)
     h.m = m;
     h.l = l;
     h.lf = lf;
-    return inReach && !(life <= 0.0) && h.look.w > 0.5 && !(m <= 0.001);
+    return inReach && !(life <= 0.0) && !(m <= 0.001);
 }
 
 // The colour (premultiplied) of a piece that shows in this pixel.
 vec4 colourPiece(Shown h, Pixel px)
 {
     vec4 shade = viewRow(h.k, VIEW_SHADE);
+    vec4 look = viewRow(h.k, VIEW_LOOK);
     vec3 n = shade.xyz;
     float dif = abs(dot(n, Lk));
     float backside = n.z < 0.0 ? 0.62 : 1.0;
@@ -267,7 +269,7 @@ vec4 colourPiece(Shown h, Pixel px)
 #elif PIECE_SHAPE == 5
     c = vec4(mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0)), vec3(1.0), 0.35) * 1.6, 1.0);
 #elif PIECE_SHAPE == 6
-    float cool = smoothstep(0.0, 1.0, h.look.y / max(mLife, 0.001));  // white through orange to red
+    float cool = smoothstep(0.0, 1.0, look.y / max(mLife, 0.001));  // white through orange to red
     vec3 hot = mix(unpm(atlasAt(tile, vec2(0.5)), vec3(1.0, 0.7, 0.3)), vec3(1.0, 0.95, 0.8), 0.4) * 1.8;
     c = vec4(mix(hot, vec3(1.0, 0.35, 0.08), cool * 0.6), 1.0);
 #elif PIECE_SHAPE == 7
@@ -287,7 +289,7 @@ vec4 colourPiece(Shown h, Pixel px)
         c = vec4(min(col, vec3(1.0)) * c.a, c.a);
     }
 #endif
-    c.rgb *= 0.72 + 0.56 * fract(h.look.x * 3.17);  // each piece a little brighter or darker
+    c.rgb *= 0.72 + 0.56 * fract(look.x * 3.17);  // each piece a little brighter or darker
     float z = viewRow(h.k, VIEW_DEPTH).x;
     if (z > 0.0) c.rgb *= 1.0 - clamp(z * 0.18, 0.0, 0.45);  // far pieces are dimmer
     return c;
@@ -323,10 +325,13 @@ float floorShadowOf(vec2 cp, float sz0, float hgt, vec2 P)
 // The lowest piece index of a 96-bit set, which it leaves out of the set.
 int takeLowest(inout uvec3 bits)
 {
-    int word = bits.x != 0u ? 0 : (bits.y != 0u ? 1 : 2);
-    uint w = bits[word];
-    bits[word] = w & (w - 1u);
-    return word * 32 + findLSB(w);
+    // Selects, not a vector indexed at run time: a SIMD rasteriser does that lane by lane.
+    bool inX = bits.x != 0u;
+    bool inY = !inX && bits.y != 0u;
+    uint w = inX ? bits.x : (inY ? bits.y : bits.z);
+    uint rest = w & (w - 1u);
+    bits = inX ? uvec3(rest, bits.yz) : (inY ? uvec3(bits.x, rest, bits.z) : uvec3(bits.xy, rest));
+    return (inX ? 0 : (inY ? 32 : 64)) + findLSB(w);
 }
 
 // The darkest floor shadow at P of the pieces that can cast one on its tile column.

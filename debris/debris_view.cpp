@@ -10,13 +10,13 @@ namespace orvo {
 
 const char* const kDebrisViewRows = R"(
 // What a row of the view texture holds for piece k (debris_view.h). P space, frame height 1.
-const int VIEW_REACH = 0;   // centre cp.x, cp.y; reach ext; life (0 or less: dead)
+const int VIEW_REACH = 0;   // centre cp.x, cp.y; reach ext; life, 0 for a block that blinks out this frame
 const int VIEW_FRAME = 1;   // size sz; flutter offset along x; cos and sin of the turn
 const int VIEW_FADE = 2;    // foreshortening fore; end blur endB; depth-of-field factor; life factor
 const int VIEW_TRAVEL = 3;  // direction of travel e.x, e.y (0 when still, for a squeeze); stretch; blurLen
-const int VIEW_LOOK = 4;    // phase ph; age; size at birth sz0; 1 when it shows this frame, else 0
+const int VIEW_LOOK = 4;    // phase ph; age; size at birth sz0
 const int VIEW_SHADE = 5;   // shading normal n.x, n.y, n.z; floor bounce
-const int VIEW_DEPTH = 6;   // depth z; height above the bottom
+const int VIEW_DEPTH = 6;   // depth z; height above the bottom; life
 
 uniform sampler2D viewTex;
 
@@ -42,6 +42,7 @@ uniform float mStretch;
 uniform float mExpand;
 uniform float mFlutA;
 uniform float mFlutW;
+uniform float mQuant;
 uniform int mShape;
 )";
 
@@ -93,16 +94,30 @@ void main()
         stretch = 1.0 - 1.0 / (1.0 + blurLen);
     }
 
+    // A drop draws nothing outside its stretched outline (its coverage there is 0) and, once it
+    // melts into a blur at the end of its life, nothing farther than 1.8 sizes from its centre
+    // (the blur stays below 0.0005 there: 0.35 x 0.85 exp(-1.6 x 1.8^2) x the largest
+    // endB (1 - 0.85 endB), short of the 0.001 a piece needs to show); the flutter offset moves
+    // both. So its reach can be held to that, when it is the shorter, unless the pixel grid
+    // moves it.
+    float ext = p.ext;
+    if (shape == 3 && !(mQuant > 0.5)) {
+        float outline = sz * stretch;
+        if (endB > 0.0) outline = max(outline, 1.8 * sz);
+        outline = outline * 1.001 + abs(flutterX);
+        if (outline < ext) ext = outline;
+    }
+
     // Pixel block: blinks out in about 18 % of the fifteenth-of-a-second slots.
     bool shows = !(shape == 8 && h21(vec2(float(k), floor(ptime * 15.0))) < 0.18);
 
-    vec4 rows[7] = vec4[7](vec4(p.cp, p.ext, life),
+    vec4 rows[7] = vec4[7](vec4(p.cp, ext, shows ? life : 0.0),
                            vec4(sz, flutterX, ca, sa),
                            vec4(fore, endB, 1.0 - dof * 0.35, lifeFactor),
                            vec4(e, stretch, blurLen),
-                           vec4(ph, age, p.sz0, shows ? 1.0 : 0.0),
+                           vec4(ph, age, p.sz0, 0.0),
                            vec4(n, exp(-max(s0.y - 0.03, 0.0) * 10.0)),
-                           vec4(s3.x, s0.y, 0.0, 0.0));
+                           vec4(s3.x, s0.y, life, 0.0));
     fragColor = rows[clamp(at.y, 0, 6)];
 }
 )";

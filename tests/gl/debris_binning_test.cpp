@@ -161,6 +161,28 @@ TEST(DebrisBinning, SimulatedClipsDrawTheSameAsTheFullLoopFrameByFrame) {
     EXPECT_EQ(drainGLErrors(), "");
 }
 
+// A drop's reach is held to its outline, and at the end of its life to the blur it melts into:
+// a still drop, large and past its middle age, whose blur shows well beyond its outline.
+TEST(DebrisBinning, AMeltingDropDrawsItsWholeBlur) {
+    DebrisFixture f;
+    ASSERT_TRUE(f.ok());
+    f.fillAtlas({1.0f, 1.0f, 1.0f, 1.0f});
+    Pieces pieces{};
+    f.writePieces(pieces);
+    const DebrisUniforms u = f.frame(kViscous, 0.0f);
+    const std::vector<float> plain = f.renderFullLoop(u, 160, 90);
+    pieces[7] = livePiece(0.5f, 0.5f, 0.1f);  // 9 pixels across its outline at 160 x 90
+    pieces[7].life = 0.2f;
+    f.writePieces(pieces);
+    const std::vector<float> full = f.renderFullLoop(u, 160, 90);
+    const Difference d = compare(f.render(u, 160, 90), full);
+    EXPECT_LE(d.largest, 1.0f / 255.0f) << "pixel " << d.at / 4 % 160 << "," << d.at / 4 / 160;
+    // The blur shows 12 pixels from the centre, beyond 1.2 of the drop's sizes.
+    const size_t at = (static_cast<size_t>(45) * 160 + 80 + 12) * 4;
+    EXPECT_GT(full[at + 3] - plain[at + 3], 1.0f / 255.0f);
+    EXPECT_EQ(drainGLErrors(), "");
+}
+
 TEST(DebrisBinning, AViewportAwayFromTheOriginBinsByItsOwnPixels) {
     DebrisFixture f;
     ASSERT_TRUE(f.ok());

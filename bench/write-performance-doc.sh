@@ -195,11 +195,29 @@ cat <<EOF
 A "Viscous" debris frame (\`Debris\` 0.8) against a default frame, both drawn from the same input
 frame in every repeat by two instances of one build, after a warm-up that lets pieces be born;
 "before" is the module built from commit ${ORVO_BENCH_DEBRIS_BASELINE_COMMIT}, whose debris composite shaded all
-96 pieces in every output pixel, drawing the same pair of frames in the same repeats. Since then
-a small pass writes, per 16 × 16-pixel tile of the output, a 96-bit mask of the live pieces
-whose reach touches the tile (one more row holds the pieces that can cast a floor shadow), and
-the composite visits only those pieces, in index order. Both builds have the performer fields
-of their own tree.
+96 pieces in every output pixel, drawing the same pair of frames in the same repeats. Both builds
+have the performer fields of their own tree.
+
+What changed since then:
+
+- A small pass writes, per 16 × 16-pixel tile of the output, a 96-bit mask of the live pieces
+  whose reach touches the tile, and the composite is drawn only over the tiles that hold one,
+  each pixel visiting only those pieces, in index order. One more row of masks holds, per
+  column of tiles, the pieces whose floor shadow can reach 1/1024 there.
+- This renderer shades pixels in groups that run both sides of every branch, and leave a loop
+  only when all of them have. So each pixel walks its tile's pieces and stops only at those
+  whose coverage is over 0.001; the colour and the light are worked out once per stop, not for
+  every piece of the tile. The picture draws the rows near the floor, with the floor shadow,
+  apart from the rest, which need none.
+- A view pass works out once a frame, per piece, the values that the masks and the pixels used
+  to work out again every time they visited it: its projection and reach, size, turn and tilt,
+  the factors of its coverage, its travel and its shading normal (96 × 7 floats).
+- A drop's reach is held to its stretched outline, or at the end of its life to the blur it
+  melts into (1.8 of its sizes), where that is shorter: beyond it the drop's coverage stays
+  below 0.001, so it draws nothing there.
+- The literal full-loop program stays in the tests, and the tile pass draws the same picture
+  within 1/255 on crowded scenes of every material, on simulated clips and at sizes whose last
+  tile sticks out (\`tests/gl/debris_binning_test.cpp\`).
 EOF
 cat "$out/debris-cost.md"
 cat <<EOF
@@ -266,7 +284,7 @@ it found it), so those binds stay; the changes remove the driver round trips aro
 - "Auto" render scale: a frame at 3840x2560 costs $(fmt 2 scale.3840x2560.frame_ratio)× one at 3840x2160 (main and blit $(fmt 2 scale.3840x2560.main_blit_ratio)×), and at 7680x4320 $(fmt 2 scale.7680x4320.frame_ratio)× (main and blit $(fmt 2 scale.7680x4320.main_blit_ratio)×) for 4× the pixels.
 - A second instance on the same context is created in $(fmt 3 instances.create_ratio)× the time of the first ($(fmt 1 instances.later.instantiate) ms against $(fmt 0 instances.first.instantiate) ms), $(below 0.1 instances.create_ratio) the tenth it should keep; the first instance's cold shader compile costs about $(fmt 0 instances.first.compile) ms (instantiation plus first frame less a steady frame).
 - On the CPU the plugin's own code runs $(fmt 0 cpu.after.default.plugin_ir) instructions per frame plus $(fmt 0 cpu.after.default.runtime_ir) in the C/C++ library (before: $(fmt 0 cpu.before.default.plugin_ir) and $(fmt 0 cpu.before.default.runtime_ir)), and makes $(fmt 0 cpu.after.default.gl_calls) GL calls (before: $(fmt 0 cpu.before.default.gl_calls)); with debris $(fmt 0 cpu.after.debris.gl_calls) (before: $(fmt 0 cpu.before.debris.gl_calls)). That is small against the driver's own work for those calls ($(fmt 0 cpu.after.default.driver_ir) instructions on the calling thread): on this renderer the frame is bound by the shaders, and the after ÷ before times of section 2 stay within the noise.
-- A "Viscous" debris frame costs $(fmt 2 debris_cost.640x360.debris_over_default)×, $(fmt 2 debris_cost.1280x720.debris_over_default)× and $(fmt 2 debris_cost.1920x1080.debris_over_default)× the default frame at 640x360, 1280x720 and 1920x1080 (before the tile binning: $(fmt 1 debris_cost.640x360.before.debris_over_default)×, $(fmt 1 debris_cost.1280x720.before.debris_over_default)× and $(fmt 1 debris_cost.1920x1080.before.debris_over_default)×); the debris stage is $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of a 1920x1080 debris frame.
+- A "Viscous" debris frame costs $(fmt 2 debris_cost.640x360.debris_over_default)×, $(fmt 2 debris_cost.1280x720.debris_over_default)× and $(fmt 2 debris_cost.1920x1080.debris_over_default)× the default frame at 640x360, 1280x720 and 1920x1080 (before the tile binning and the changes after it: $(fmt 1 debris_cost.640x360.before.debris_over_default)×, $(fmt 1 debris_cost.1280x720.before.debris_over_default)× and $(fmt 1 debris_cost.1920x1080.before.debris_over_default)×); the debris stage is $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of a 1920x1080 debris frame.
 - The performer fields ("fields" stage) cost $(fmt 2 fields.default.640x360.ratio)×, $(fmt 2 fields.default.1280x720.ratio)× and $(fmt 2 fields.default.1920x1080.ratio)× the build before the flow terms at 640x360, 1280x720 and 1920x1080 (section 8; $(fmt 0 fields.default.1920x1080.after) ms against $(fmt 0 fields.default.1920x1080.before) ms at 1920x1080).
 - At 1920x1080 the instance holds $(fmt 1 memory.default.textures_mib) MiB of textures ($(fmt 1 memory.debris.textures_mib) MiB with debris); the benchmark process peaked at $(fmt 0 memory.peak_rss_mib) MiB resident.
 EOF

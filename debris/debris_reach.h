@@ -1,5 +1,6 @@
-// How far a piece reaches on screen, in GLSL shared by the tile binning and the render pass:
-// both must decide alike which pixels a piece can touch.
+// How far a piece reaches on screen, in GLSL. The view pass (debris_view.h) works it out once a
+// frame, so that the tile binning and the render pass decide alike which pixels a piece can
+// touch.
 #pragma once
 
 namespace orvo {

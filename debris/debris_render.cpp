@@ -508,7 +508,6 @@ const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
 
 const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
 
-std::string debrisRenderFragmentWithMain(const char* mainText) { return withShading(mainText); }
 
 void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                    const ffglex::FFGLScreenQuad& quad, GLsizei tiles) {

@@ -10,8 +10,6 @@
 #include "gl/screen_quad.h"
 #include "gl/pass_program.h"
 
-#include <string>
-
 namespace orvo {
 
 // The picture, drawn in two bands of rows: the rows near the floor (kFloorBand) with the floor
@@ -26,10 +24,6 @@ constexpr int kRenderShapes = 9;
 inline int renderShape(int mShape) { return mShape >= 0 && mShape <= 7 ? mShape : 8; }
 const char* debrisRenderTileFragment(int shape);
 extern const char* const kDebrisRenderTileVertex;
-
-// A render program's text with another main(): every declaration and function of the pass,
-// then mainText.
-std::string debrisRenderFragmentWithMain(const char* mainText);
 
 struct RenderPrograms {
     PassProgram picture[kPictureBands];  // by band
@@ -51,7 +45,7 @@ struct RenderPrograms {
 struct RenderInputs {
     GLuint fxTex = 0;     // debris source target: the effect picture, premultiplied
     GLuint atlasTex = 0;  // atlas half just written
-    GLuint state[4] = {0, 0, 0, 0};  // state halves just written
+    GLuint state[4] = {0, 0, 0, 0};  // state halves just written, which the view pass reads
     GLuint binTex = 0;    // tile masks of this frame, for the output viewport (debris_bins.h)
     GLuint viewTex = 0;   // the pieces' view of this frame (debris_view.h)
 };
@@ -61,8 +55,8 @@ struct RenderInputs {
 void runRenderPass(RenderPrograms& programs, const RenderInputs& inputs, const GLint viewport[4],
                    const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad, GLsizei tiles);
 
-// One draw of a program built on debrisRenderFragmentWithMain over the whole viewport, with the
-// render pass's inputs and uniforms.
+// One draw of a program over the whole viewport, with the render pass's inputs (the state halves
+// too, as s0Tex..s3Tex) and uniforms.
 void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& inputs, const GLint viewport[4],
                                 const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 

@@ -5,7 +5,6 @@
 #include "effect_worker.h"
 #include "frame_view.h"
 #include "host/headless_context.h"
-#include "host/plugin_location.h"
 #include "orvo_version.h"
 #include "preview_options.h"
 #include "render_error.h"
@@ -65,11 +64,6 @@ void windowSizeFor(int viewWidth, int viewHeight, int* width, int* height) {
 
 // The module a run loads: the effect-file module for --effect, else --plugin's, else the
 // installed or built plugin.
-std::string pluginPath(const Options& options) {
-    if (!options.effect.empty()) return host::defaultPluginModule(ORVO_EFFECT_FILE_PLUGIN);
-    return options.plugin.empty() ? host::defaultPluginModule(ORVO_DEFAULT_PLUGIN) : options.plugin;
-}
-
 int run(const Options& options) {
     // The plugin clock follows host time, so pausing stops every animation and a scripted run
     // depends only on its command line.
@@ -86,7 +80,7 @@ int run(const Options& options) {
         render::useEffectFile(options.effect);
         settings.effectFile = std::getenv("ORVO_EFFECT_FILE");
     }
-    settings.pluginPath = pluginPath(options);
+    settings.pluginPath = render::toolPluginPath(options.effect, options.plugin);
     {
         std::error_code error;
         if (!std::filesystem::exists(settings.pluginPath, error))
@@ -230,7 +224,8 @@ int main(int argc, char** argv) {
             return render::kExitOk;
         }
         if (options.version) {
-            std::printf("orvo-preview %s\nplugin module: %s\n", ORVO_VERSION, pluginPath(options).c_str());
+            std::printf("orvo-preview %s\nplugin module: %s\n", ORVO_VERSION,
+                        render::toolPluginPath(options.effect, options.plugin).c_str());
             return render::kExitOk;
         }
         return run(options);

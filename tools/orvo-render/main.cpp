@@ -10,7 +10,6 @@
 #include "render_session.h"
 #include "tool_modules.h"
 
-#include "host/plugin_location.h"
 #include "orvo_version.h"
 
 #include <csignal>
@@ -31,11 +30,6 @@ void onInterrupt(int) { interrupted = 1; }
 
 // The module a run loads: the effect-file module for --effect, else --plugin's, else the
 // installed or built plugin.
-std::string pluginPath(const Options& options) {
-    if (!options.effect.empty()) return host::defaultPluginModule(ORVO_EFFECT_FILE_PLUGIN);
-    return options.plugin.empty() ? host::defaultPluginModule(ORVO_DEFAULT_PLUGIN) : options.plugin;
-}
-
 int run(const Options& options) {
     // The plugin reads this before its first frame: its clock then follows host time, so a render
     // depends only on the command line.
@@ -63,7 +57,7 @@ int run(const Options& options) {
     if (!options.effect.empty()) useEffectFile(options.effect);
     RenderSession session;
     try {
-        session.open(pluginPath(options), width, height);
+        session.open(toolPluginPath(options.effect, options.plugin), width, height);
     } catch (const ToolError&) {
         // A file that does not compile is the user's input, not a failure of the renderer.
         if (!options.effect.empty() && takePluginLog().find("Shader error") != std::string::npos)
@@ -125,7 +119,8 @@ int main(int argc, char** argv) {
             return kExitOk;
         }
         if (options.version) {
-            std::printf("orvo-render %s\nplugin module: %s\n", ORVO_VERSION, pluginPath(options).c_str());
+            std::printf("orvo-render %s\nplugin module: %s\n", ORVO_VERSION,
+                        toolPluginPath(options.effect, options.plugin).c_str());
             return kExitOk;
         }
         return run(options);

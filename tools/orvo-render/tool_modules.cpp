@@ -2,6 +2,8 @@
 
 #include "render_error.h"
 
+#include "host/plugin_location.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,11 @@ void FFGL_CALL collectLog(const char* message) {
 }
 
 }  // namespace
+
+std::string toolPluginPath(const std::string& effectFile, const std::string& plugin) {
+    if (!effectFile.empty()) return host::defaultPluginModule(ORVO_EFFECT_FILE_PLUGIN);
+    return plugin.empty() ? host::defaultPluginModule(ORVO_DEFAULT_PLUGIN) : plugin;
+}
 
 void useEffectFile(const std::string& path) {
     std::error_code error;

@@ -8,6 +8,11 @@
 
 namespace orvo::render {
 
+// The module a tool loads: the effect-file module for an effect file, else the module given
+// (--plugin), else the plugin; the effect-file module and the plugin as installed beside the
+// tool, else as built.
+std::string toolPluginPath(const std::string& effectFile, const std::string& plugin);
+
 // Names the effect file for the effect-file module (ORVO_EFFECT_FILE, as an absolute path) after
 // checking that it can be read. Throws ToolError (bad input) naming the file.
 void useEffectFile(const std::string& path);

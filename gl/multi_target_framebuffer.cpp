@@ -27,32 +27,16 @@ MultiTargetFramebuffer& MultiTargetFramebuffer::operator=(MultiTargetFramebuffer
 }
 
 bool MultiTargetFramebuffer::Attach(std::initializer_list<const RenderTarget*> targets) {
-    if (framebuffer != 0 || targets.size() == 0 || targets.size() > kMostOutputs) return false;
+    if (framebuffer != 0 || targets.size() == 0 || targets.size() > kMostOutputs || !*targets.begin()) return false;
     const RenderTarget& first = **targets.begin();
     for (const RenderTarget* t : targets)
         if (!t || !t->allocated() || t->width != first.width || t->height != first.height) return false;
 
-    GLint previousDraw = 0, previousRead = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    GLenum outputs[kMostOutputs] = {};
-    GLsizei count = 0;
-    for (const RenderTarget* t : targets) {
-        outputs[count] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(count);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, outputs[count], GL_TEXTURE_2D, t->texture, 0);
-        ++count;
-    }
-    // The draw-buffer list belongs to the framebuffer object, so it is set once here.
-    glDrawBuffers(count, outputs);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    if (!complete) {
-        Release();
-        return false;
-    }
+    GLuint textures[kMostOutputs] = {};
+    size_t count = 0;
+    for (const RenderTarget* t : targets) textures[count++] = t->texture;
+    framebuffer = makeColourFramebuffer(textures, count);
+    if (framebuffer == 0) return false;
     width = first.width;
     height = first.height;
     return true;

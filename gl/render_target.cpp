@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <utility>
+#include <vector>
 
 namespace orvo {
 
@@ -41,12 +42,8 @@ bool RenderTarget::Allocate(unsigned w, unsigned h, GLenum format) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (w > static_cast<unsigned>(maxSize) || h > static_cast<unsigned>(maxSize)) return false;
-    GLint previousDraw = 0, previousRead = 0, previousTexture = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    GLint previousTexture = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-
-    glGenFramebuffers(1, &framebuffer);
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     // An integer texture is read only with texelFetch, and filtering other than nearest would
@@ -63,12 +60,8 @@ bool RenderTarget::Allocate(unsigned w, unsigned h, GLenum format) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
 
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    if (!complete) {
+    framebuffer = makeColourFramebuffer(&texture, 1);
+    if (framebuffer == 0) {
         Release();
         return false;
     }
@@ -97,6 +90,30 @@ bool PingPongPair::reallocate(unsigned width, unsigned height, GLenum internalFo
 void PingPongPair::release() {
     targets[0].Release();
     targets[1].Release();
+}
+
+GLuint makeColourFramebuffer(const GLuint* textures, std::size_t count) {
+    GLint previousDraw = 0, previousRead = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    std::vector<GLenum> outputs;
+    for (std::size_t i = 0; i < count; ++i) {
+        outputs.push_back(GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i));
+        glFramebufferTexture2D(GL_FRAMEBUFFER, outputs.back(), GL_TEXTURE_2D, textures[i], 0);
+    }
+    // The draw-buffer list belongs to the framebuffer object, so it is set once here.
+    glDrawBuffers(static_cast<GLsizei>(outputs.size()), outputs.data());
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+    if (!complete) {
+        glDeleteFramebuffers(1, &framebuffer);
+        return 0;
+    }
+    return framebuffer;
 }
 
 void clearTarget(const RenderTarget& target) {

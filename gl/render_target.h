@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
 #include <functional>
 
 namespace orvo {
@@ -48,6 +49,11 @@ struct PingPongPair {
     bool reallocate(unsigned width, unsigned height, GLenum internalFormat);
     void release();
 };
+
+// A new framebuffer that draws into count 2D textures, on colour attachments 0, 1, ... in order.
+// Restores the draw and read framebuffer bindings it found. 0, holding nothing, when the
+// framebuffer is not complete.
+GLuint makeColourFramebuffer(const GLuint* textures, std::size_t count);
 
 // Clears a target to (0, 0, 0, 0) with a viewport of its size; restores the framebuffer
 // bindings and the viewport. Leaves the clear colour at (0, 0, 0, 0).

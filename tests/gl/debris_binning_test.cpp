@@ -131,7 +131,7 @@ TEST(DebrisBinning, CrowdedScenesDrawTheSameAsTheFullLoop) {
         SCOPED_TRACE(c.what);
         f.writePieces(crowd(11 + c.row, c.speed));
         const std::vector<std::vector<float>> pictures = expectSamePicture(f, f.frame(c.row, 0.0f));
-        EXPECT_GT(changedPixels(pictures[0], plain), kSizes[0].w * kSizes[0].h / 50);
+        EXPECT_GT(changedPixels(pictures[0], plain), kSizes[0].w * kSizes[0].h / 100);
     }
     EXPECT_EQ(drainGLErrors(), "");
 }

@@ -52,7 +52,11 @@ Pieces crowd(unsigned seed, float speed) {
     Pieces pieces{};
     for (int i = 0; i < kDebrisPieces; ++i) {
         Piece& p = pieces[i];
-        p = livePiece(unit(random) * 1.2f - 0.1f, unit(random) * 1.15f - 0.05f, 0.004f + 0.05f * unit(random) * unit(random));
+        // One draw per statement: the order of a call's arguments differs between compilers.
+        const float x = unit(random) * 1.2f - 0.1f;
+        const float y = unit(random) * 1.15f - 0.05f;
+        const float size = 0.004f + 0.05f * unit(random) * unit(random);
+        p = livePiece(x, y, size);
         if (i % 5 == 0) p.y = 0.03f + 0.25f * unit(random);  // near the floor: shadows
         const float angle = unit(random) * 6.2832f, v = speed * unit(random);
         p.vx = v * std::cos(angle), p.vy = v * std::sin(angle);

@@ -203,7 +203,10 @@ TEST(DebrisRender, EveryMaterialGivesValidPremultipliedOutput) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     Pieces pieces{};
     for (Piece& p : pieces) {
-        p = livePiece(unit(random) * 1.2f - 0.1f, unit(random) * 1.1f - 0.05f, 0.003f + 0.05f * unit(random));
+        // One draw per statement: the order of a call's arguments differs between compilers.
+        const float x = unit(random) * 1.2f - 0.1f;
+        const float y = unit(random) * 1.1f - 0.05f;
+        p = livePiece(x, y, 0.003f + 0.05f * unit(random));
         p.vx = unit(random) * 4 - 2, p.vy = unit(random) * 4 - 2;
         p.life = unit(random) * 1.1f - 0.1f;
         p.ang = unit(random) * 20 - 10, p.tilt = unit(random) * 20 - 10;

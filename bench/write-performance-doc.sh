@@ -100,7 +100,8 @@ before_growth "$out/stages-debris.md"
 cat <<EOF
 
 The debris stage costs $(ratio 2 stages.debris.1920x1080.debris stages.debris.1920x1080.main)× the main pass at 1920x1080: its composite
-shades in each pixel only the pieces that reach the pixel's 16 × 16 tile (section 7).
+visits in each pixel only the pieces that reach the pixel's 16 × 16 tile, and colours only those
+that show there (section 7).
 
 ## 2. Whole frame against a plain copy
 

@@ -45,7 +45,7 @@ struct RenderPrograms {
 struct RenderInputs {
     GLuint fxTex = 0;     // debris source target: the effect picture, premultiplied
     GLuint atlasTex = 0;  // atlas half just written
-    GLuint state[4] = {0, 0, 0, 0};  // state halves just written, which the view pass reads
+    GLuint state[4] = {0, 0, 0, 0};  // state halves just written (the view pass reads them)
     GLuint binTex = 0;    // tile masks of this frame, for the output viewport (debris_bins.h)
     GLuint viewTex = 0;   // the pieces' view of this frame (debris_view.h)
 };

@@ -114,11 +114,13 @@ Pose poseAt(double seconds, double aspect) {
         double side;
     };
     Leg legs[2];
+    double footForward[2];  // along the walk cycle, before the walk's weight: the arms swing by it
     for (int i = 0; i < 2; ++i) {
         const double side = i == 0 ? 1 : -1;
         double forward = 0, lift = 0;
         const double c = p.stepPhase + 0.5 * i;
         footOnCycle(c - std::floor(c), p.stride, &forward, &lift);
+        footForward[i] = forward;
         forward = forward * p.walking + 0.05 * side * p.crouch;
         lift *= p.walking;
         Leg& leg = legs[i];
@@ -137,10 +139,7 @@ Pose poseAt(double seconds, double aspect) {
     Arm arms[2];
     for (int i = 0; i < 2; ++i) {
         const double side = i == 0 ? 1 : -1;
-        double legForward = 0, lift = 0;
-        const double c = p.stepPhase + 0.5 * i;
-        footOnCycle(c - std::floor(c), p.stride, &legForward, &lift);
-        const double swing = -0.7 * legForward / p.stride * p.walking;
+        const double swing = -0.7 * footForward[i] / p.stride * p.walking;
         Arm& arm = arms[i];
         arm.shoulder = neckBase - up * 0.03 + Vec{side * kShoulderHalfWidth, 0, 0};
         Vec upper = hanging(swing + 0.4 * p.crouch + 0.07 * p.walking, 0.12 + 0.1 * p.crouch, side);

@@ -518,10 +518,13 @@ const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
 const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
 
 
+float debrisFloorBandTop(int viewportHeight) {
+    return viewportHeight > 0 ? std::min(1.0f, (std::ceil(0.08f * viewportHeight) + 1.0f) / viewportHeight) : 1.0f;
+}
+
 void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                    const ffglex::FFGLScreenQuad& quad, GLsizei tiles) {
-    // The floor band: the rows whose centres lie below 0.08 of the height, and one more.
-    const float floorTop = viewport[3] > 0 ? std::min(1.0f, (std::ceil(0.08f * viewport[3]) + 1.0f) / viewport[3]) : 1.0f;
+    const float floorTop = debrisFloorBandTop(viewport[3]);
     const float bands[kPictureBands][2] = {{floorTop, 1.0f}, {0.0f, floorTop}};
     for (int band = 0; band < kPictureBands; ++band) {
         if (bands[band][0] >= bands[band][1]) continue;

@@ -16,6 +16,9 @@ namespace orvo {
 // shadow, the rows above (0) without. Both share a vertex stage.
 constexpr int kPictureBands = 2;
 constexpr int kFloorBand = 1;
+// Top of the floor band, 0..1 of the viewport's height: the rows whose centres lie below 0.08
+// of the height, and one more.
+float debrisFloorBandTop(int viewportHeight);
 const char* debrisRenderPictureFragment(int band);
 extern const char* const kDebrisRenderPictureVertex;
 // The composite over the tiles, one program per shape (0..7, and 8 for every other value), with

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every benchmark case and writes docs/performance.md. About 25 minutes on two cores.
 #   bash bench/run-bench.sh
+# Its last step, bench/run-gpu-cost.sh, writes section 9 (the programs' cost on AMD GPUs by the
+# compiler) and can be run alone.
 # Builds build-bench/ (the module and orvo-bench), build-bench-stages/ (the plugin linked into
 # orvo-bench-stages with ORVO_BENCH_STAGE_FINISH) and, from the commit in ORVO_BENCH_BASELINE, the
 # "before" module in build-bench/baseline/ (and from ORVO_BENCH_DEBRIS_BASELINE the debris
@@ -119,3 +121,4 @@ export ORVO_BENCH_DEBRIS_BASELINE_COMMIT=$(git rev-parse --short "$debris_baseli
 export ORVO_BENCH_FIELDS_BASELINE_COMMIT=$(git rev-parse --short "$fields_baseline")
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"
+ORVO_BENCH_BUILD_DIR=$bench_dir bash bench/run-gpu-cost.sh

@@ -26,7 +26,6 @@ echo "bench: every program on RADV's null device (navi21, gfx1100, polaris10)"
 MESA_SHADER_CACHE_DIR=$bench_dir/bench-shader-cache "$bench_dir/bench/gpu-cost/orvo-gpu-cost" report > "$section"
 code_paths="ffgl framework pipeline debris shaders diagnostics plugin platform frame bench/gpu-cost"
 {
-  echo
   echo "Written at commit $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- ${code_paths} 2>/dev/null ||
     echo " (with local changes)") on $(date -u '+%Y-%m-%d %H:%M UTC')."
 } >> "$section"

@@ -31,6 +31,26 @@ std::string milliseconds(double ms) {
     return text;
 }
 
+// A Markdown paragraph wrapped at 100 columns, as the rest of the document is, then a blank line.
+void paragraph(std::FILE* out, const std::string& text) {
+    std::string line, word;
+    const auto flush = [&] {
+        if (word.empty()) return;
+        if (!line.empty() && line.size() + 1 + word.size() > 100) {
+            std::fprintf(out, "%s\n", line.c_str());
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (char c : text) {
+        if (c == ' ') flush();
+        else word += c;
+    }
+    flush();
+    std::fprintf(out, "%s\n\n", line.c_str());
+}
+
 std::string passSize(const PassDraw& pass) {
     std::string text = std::to_string(pass.width) + " × " + std::to_string(pass.height);
     if (pass.draws > 1) text += ", " + std::to_string(pass.draws) + " draws";
@@ -38,7 +58,7 @@ std::string passSize(const PassDraw& pass) {
 }
 
 void fragmentTable(const CostSurvey& survey, const Family& family, std::FILE* out) {
-    std::fprintf(out, "\n**%s (%s)**, fragment stage:\n\n", family.name.c_str(), family.generation.c_str());
+    std::fprintf(out, "**%s (%s)**, fragment stage:\n\n", family.name.c_str(), family.generation.c_str());
     std::fprintf(out, "| program | instructions | VGPRs | SGPRs | spilled SGPRs, VGPRs | scratch bytes | waves per SIMD "
                       "| latency | inverse throughput | memory clauses VMEM, SMEM |\n");
     std::fprintf(out, "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
@@ -50,11 +70,13 @@ void fragmentTable(const CostSurvey& survey, const Family& family, std::FILE* ou
                      number(wavesPerSimd(s, family.rdna)).c_str(), number(s.latency).c_str(),
                      number(s.inverseThroughput).c_str(), number(s.vmemClauses).c_str(), number(s.smemClauses).c_str());
     }
+    std::fprintf(out, "\n");
 }
 
 void vertexTable(const CostSurvey& survey, std::FILE* out) {
-    std::fprintf(out, "\nVertex stage (four vertices per draw, or four per debris tile), instructions and inverse "
-                      "throughput per wave, with what any family spilled or put in scratch:\n\n| program |");
+    paragraph(out, "Vertex stage (four vertices per draw, or four per debris tile): instructions and inverse "
+                   "throughput per wave on each chip, and the most any chip spilled or put in scratch:");
+    std::fprintf(out, "| program |");
     for (const Family& f : compiledFamilies()) std::fprintf(out, " %s |", f.name.c_str());
     std::fprintf(out, " spilled registers, scratch bytes |\n| --- |");
     for (size_t i = 0; i < compiledFamilies().size(); ++i) std::fprintf(out, " --- |");
@@ -85,24 +107,25 @@ double frameMilliseconds(const CostSurvey& survey, const std::vector<PassDraw>& 
 }
 
 void estimateSection(const CostSurvey& survey, const std::vector<LookFrames>& frames, std::FILE* out) {
-    std::fprintf(out,
-                 "\n### Per frame, estimated\n\n"
-                 "A static estimate, in which loops count as the compiler assumes; not a measurement. Each pass "
-                 "costs\n\n"
-                 "    ms = draws × width × height ÷ 64 × T ÷ (CUs × SIMDs per CU × clock)\n\n"
-                 "with T the inverse throughput of its fragment stage (cycles per wave of 64 fragments on one "
-                 "SIMD) for the GPU's generation, and a frame is the sum of its passes. It assumes every pass "
-                 "fills the whole GPU by itself with its waves overlapping as the compiler assumes, and leaves out "
-                 "the vertex stages, the fixed-function units, memory bandwidth and the gaps between passes. "
-                 "Public figures, boost clocks:\n\n"
-                 "| GPU | kind | figures of | CUs | SIMDs per CU | clock (GHz) |\n"
-                 "| --- | --- | --- | --- | --- | --- |\n");
+    std::fprintf(out, "\n### Per frame, estimated\n\n");
+    paragraph(out, "A static estimate, in which loops count as the compiler assumes; not a measurement. Each pass "
+                   "costs");
+    std::fprintf(out, "    ms = draws × width × height ÷ 64 × T ÷ (CUs × SIMDs per CU × clock)\n\n");
+    paragraph(out, "with T the inverse throughput of its fragment stage (cycles per wave of 64 fragments on one "
+                   "SIMD) for the GPU's generation, and a frame is the sum of its passes. It assumes every pass "
+                   "fills the whole GPU by itself with its waves overlapping as the compiler assumes, and leaves out "
+                   "the vertex stages, the fixed-function units, memory bandwidth and the gaps between passes. "
+                   "Public figures, boost clocks:");
+    std::fprintf(out, "| GPU | kind | figures of | CUs | SIMDs per CU | clock (GHz) |\n"
+                      "| --- | --- | --- | --- | --- | --- |\n");
     for (const GpuModel& gpu : estimateGpus())
         std::fprintf(out, "| %s | %s | %s | %d | %d | %.2f |\n", gpu.name.c_str(), gpu.kind.c_str(), gpu.family.c_str(),
                      gpu.computeUnits, gpu.simdsPerUnit, gpu.clockGHz);
-    std::fprintf(out,
-                 "\nThe 680M's own chip (rembrandt) is not among the null device's; it is RDNA2 and takes navi21's "
-                 "figures.\n\nMilliseconds per frame, the whole frame and its main pass (\"effect\"):\n\n| look | size |");
+    std::fprintf(out, "\n");
+    paragraph(out, "The 680M's own chip (rembrandt) is not among the null device's; it is RDNA2 and takes navi21's "
+                   "figures.");
+    paragraph(out, "Milliseconds per frame, the whole frame and its main pass (\"effect\"):");
+    std::fprintf(out, "| look | size |");
     for (const GpuModel& gpu : estimateGpus()) std::fprintf(out, " %s | main |", gpu.name.c_str());
     std::fprintf(out, "\n| --- | --- |");
     for (size_t i = 0; i < estimateGpus().size(); ++i) std::fprintf(out, " --- | --- |");
@@ -122,14 +145,14 @@ void estimateSection(const CostSurvey& survey, const std::vector<LookFrames>& fr
         }
     }
 
-    std::fprintf(out,
-                 "\nPass by pass. The sizes follow the plugin's own rules (the constants and functions under \"size "
-                 "from\") for an input picture of the output's size, with the parameters the "
-                 "look sets and the rest at their defaults; a pass the look does not run is not listed. The debris "
-                 "tiles are counted as if a piece reached every tile: the tile pass shades only the tiles a piece "
-                 "reaches, so its row is an upper bound.\n");
+    std::fprintf(out, "\n");
+    paragraph(out, "Pass by pass. The sizes follow the plugin's own rules (the constants and functions under \"size "
+                   "from\") for an input picture of the output's size, with the parameters the look sets and the "
+                   "rest at their defaults; a pass the look does not run is not listed. The debris tiles are counted "
+                   "as if a piece reached every tile: the tile pass shades only the tiles a piece reaches, so its row "
+                   "is an upper bound.");
     for (const LookFrames& f : frames) {
-        std::fprintf(out, "\nLook **%s**, milliseconds:\n\n| pass | size from | fragments at 1080p | at 4K |",
+        std::fprintf(out, "Look **%s**, milliseconds:\n\n| pass | size from | fragments at 1080p | at 4K |",
                      f.look.name.c_str());
         for (const GpuModel& gpu : estimateGpus()) std::fprintf(out, " %s 1080p | 4K |", gpu.name.c_str());
         std::fprintf(out, "\n| --- | --- | --- | --- |");
@@ -156,6 +179,7 @@ void estimateSection(const CostSurvey& survey, const std::vector<LookFrames>& fr
             }
             std::fprintf(out, "\n");
         }
+        std::fprintf(out, "\n");
     }
 }
 
@@ -193,29 +217,29 @@ bool writeCostReport(const CostSurvey& survey, std::FILE* out, std::string* erro
         frames.push_back(std::move(f));
     }
 
-    std::fprintf(out,
-                 "## 9. GPU cost on AMD GPUs: a static estimate\n\n"
-                 "Not a measurement. Sections 1 to 8 time Mesa's software renderer; this section says what the "
-                 "programs would cost on AMD GPUs, from the compiler alone. Every program that `dump-shader --list` "
-                 "names is compiled, vertex and fragment stage, by Mesa's Vulkan driver for AMD (%s) on its null "
-                 "device (`RADV_FORCE_FAMILY`): it runs the ACO compiler exactly as for the named chip, with no GPU "
-                 "behind it, and reports the compiler's statistics (`VK_KHR_pipeline_executable_properties`). The "
-                 "GLSL 4.10 texts reach it as SPIR-V from glslang, with the loose uniforms in a default uniform "
-                 "block as `glslangValidator -V -R` puts them, a name bound alike in both stages, and floating-point "
-                 "outputs exported as to an RGBA8 target. Written by `orvo-gpu-cost report` (`bench/gpu-cost/`); "
-                 "`bash bench/run-gpu-cost.sh` rewrites this section alone in about a minute, and "
-                 "`bench/run-bench.sh` runs it too. `tests/data/gpu-budget-navi21.txt` holds each program's "
-                 "navi21 throughput, which the `GpuCostBudget` test keeps (more than 10 %% over fails, and so does "
-                 "any spill or scratch).\n\n"
-                 "Latency and inverse throughput are ACO's static estimates in cycles: latency for one wave on its "
-                 "own; inverse throughput, the cycles a SIMD spends per wave of 64 fragments while as many waves "
-                 "overlap as the registers allow. A loop that the compiler does not unroll counts as 8 iterations "
-                 "whatever its real trip count (the debris bins and tiles walk the pieces, the floor band the "
-                 "shadow casters), and a texture read counts a fixed latency, not the memory's. So they compare "
-                 "programs and versions; they are times only through the model at the end. A GL driver (radeonsi, "
-                 "NVIDIA's, Apple's) compiles the same text its own way. Waves per SIMD count waves of the "
-                 "stage's own size: %s.\n",
-                 survey.driver.c_str(), waveSizes(survey).c_str());
+    std::fprintf(out, "## 9. GPU cost on AMD GPUs: a static estimate\n\n");
+    paragraph(out,
+              "Not a measurement. Sections 1 to 8 time Mesa's software renderer; this section says what the "
+              "programs would cost on AMD GPUs, from the compiler alone. Every program that `dump-shader --list` "
+              "names is compiled, vertex and fragment stage, by Mesa's Vulkan driver for AMD (" + survey.driver +
+              ") on its null device (`RADV_FORCE_FAMILY`): it runs the ACO compiler exactly as for the named chip, "
+              "with no GPU behind it, and reports the compiler's statistics "
+              "(`VK_KHR_pipeline_executable_properties`). The GLSL 4.10 texts reach it as SPIR-V from glslang, with "
+              "the loose uniforms in a default uniform block as `glslangValidator -V -R` puts them, a name bound "
+              "alike in both stages, and floating-point outputs exported as to an RGBA8 target. Written by "
+              "`orvo-gpu-cost report` (`bench/gpu-cost/`); `bash bench/run-gpu-cost.sh` rewrites this section alone "
+              "in about a minute, and `bench/run-bench.sh` runs it too. `tests/data/gpu-budget-navi21.txt` holds "
+              "each program's navi21 throughput, which the `GpuCostBudget` test keeps (more than 10 % over fails, "
+              "and so does any spill or scratch).");
+    paragraph(out,
+              "Latency and inverse throughput are ACO's static estimates in cycles: latency for one wave on its own; "
+              "inverse throughput, the cycles a SIMD spends per wave of 64 fragments while as many waves overlap as "
+              "the registers allow. A loop that the compiler does not unroll counts as 8 iterations whatever its "
+              "real trip count (the debris bins and tiles walk the pieces, the floor band the shadow casters), and a "
+              "texture read counts a fixed latency, not the memory's. So they compare programs and versions; they "
+              "are times only through the model at the end. A GL driver (radeonsi, NVIDIA's, Apple's) compiles the "
+              "same text its own way. Waves per SIMD count waves of the stage's own size: " + waveSizes(survey) +
+              ".");
     for (const Family& family : compiledFamilies()) fragmentTable(survey, family, out);
     vertexTable(survey, out);
     estimateSection(survey, frames, out);

@@ -43,9 +43,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # The renderer's end-to-end tests run the sanitized orvo-render with ffmpeg on whole clips, and
 # the preview's window tests whole windows on Xvfb through the uninstrumented X and GLFW
-# libraries: they add minutes and no plugin code that the other tests leave out. GpuCostBudget
-# adds no plugin code that ReferenceCompiler leaves out, only Mesa's uninstrumented Vulkan driver.
-(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^(Renderer\.|PreviewWindow$|GpuCostBudget$)')
+# libraries: they add minutes and no plugin code that the other tests leave out.
+(cd "$build" && ctest -j"$jobs" --output-on-failure --timeout 900 -LE soak -E '^(Renderer\.|PreviewWindow$)')
 (cd "$build" && ORVO_SOAK_FRAMES=1000 ctest -L soak --output-on-failure --timeout 900)
 
 # The program cache is the one part of the plugin that two threads may enter at once (hosts with

@@ -41,8 +41,8 @@ TEST_F(Renderer, InputSoundIsKeptCutToTheRenderedFramesAndInSync) {
     std::string error;
     // AAC in MP4 at 25 fps (its 21 ms packets are shorter than a frame: copied); PCM in MOV at
     // 60 fps with alpha.
-    ASSERT_TRUE(test::makeClip(at("clip25.mp4"), 3.0, 25, 1.5, {"-c:v", "libx264", "-c:a", "aac"}, &error)) << error;
-    ASSERT_TRUE(test::makeClip(at("clip60.mov"), 2.0, 60, 1.2, {"-c:v", "png", "-c:a", "pcm_s16le"}, &error)) << error;
+    ASSERT_TRUE(test::makeClip(at("clip25.mp4"), 2.0, 25, 1.2, {"-c:v", "libx264", "-c:a", "aac"}, &error)) << error;
+    ASSERT_TRUE(test::makeClip(at("clip60.mov"), 1.0, 60, 0.6, {"-c:v", "png", "-c:a", "pcm_s16le"}, &error)) << error;
     struct Case {
         std::string what, input, output;
         double fps;
@@ -50,11 +50,11 @@ TEST_F(Renderer, InputSoundIsKeptCutToTheRenderedFramesAndInSync) {
         double burstAt;  // in the input
     };
     const Case cases[] = {
-        {"whole clip, mp4 to mp4", "clip25.mp4", "whole.mp4", 25, 0, 75, 1.5},
-        {"--start 20 --frames 40, mp4 to mp4", "clip25.mp4", "part.mp4", 25, 20, 40, 1.5},
-        {"--start 10 --frames 30, mp4 to mov", "clip25.mp4", "part.mov", 25, 10, 30, 1.5},
-        {"whole clip, mov to mov", "clip60.mov", "whole60.mov", 60, 0, 120, 1.2},
-        {"--start 30 --frames 60, mov to mp4", "clip60.mov", "part60.mp4", 60, 30, 60, 1.2},
+        {"whole clip, mp4 to mp4", "clip25.mp4", "whole.mp4", 25, 0, 50, 1.2},
+        {"--start 10 --frames 25, mp4 to mp4", "clip25.mp4", "part.mp4", 25, 10, 25, 1.2},
+        {"--start 5 --frames 25, mp4 to mov", "clip25.mp4", "part.mov", 25, 5, 25, 1.2},
+        {"whole clip, mov to mov", "clip60.mov", "whole60.mov", 60, 0, 60, 0.6},
+        {"--start 15 --frames 30, mov to mp4", "clip60.mov", "part60.mp4", 60, 15, 30, 0.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -71,9 +71,9 @@ TEST_F(Renderer, AudioFileGoesUnderTheClipAndNoAudioLeavesTheSoundOut) {
     std::string error;
     ASSERT_TRUE(test::makeSound(at("music.wav"), 4.0, 1.25, 44100, &error)) << error;
     ASSERT_TRUE(test::makeSound(at("short.wav"), 1.0, 0.5, 44100, &error)) << error;
-    ASSERT_TRUE(test::makeClip(at("clip.mp4"), 2.0, 20, 0.5, {"-c:v", "libx264", "-c:a", "aac"}, &error)) << error;
-    ASSERT_TRUE(test::makeClip(at("silent.mp4"), 1.0, 20, std::nullopt, {"-c:v", "libx264"}, &error)) << error;
-    const std::vector<std::string> demo = {"--size", "64x36", "--fps", "20", "--frames", "40"};
+    ASSERT_TRUE(test::makeClip(at("clip.mp4"), 2.0, 10, 0.5, {"-c:v", "libx264", "-c:a", "aac"}, &error)) << error;
+    ASSERT_TRUE(test::makeClip(at("silent.mp4"), 1.0, 10, std::nullopt, {"-c:v", "libx264"}, &error)) << error;
+    const std::vector<std::string> demo = {"--size", "64x36", "--fps", "10", "--frames", "20"};
     auto with = [&](std::vector<std::string> extra, const std::vector<std::string>& base) {
         extra.insert(extra.end(), base.begin(), base.end());
         return extra;
@@ -81,20 +81,22 @@ TEST_F(Renderer, AudioFileGoesUnderTheClipAndNoAudioLeavesTheSoundOut) {
 
     ProcessResult run = render(with({"-o", at("demo.mp4"), "--audio", at("music.wav")}, demo));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    expectSoundInSync(at("demo.mp4"), 20, 40, 1.25, "--audio under the demo");
-    run = render(with({"-o", at("demo-start.mov"), "--audio", at("music.wav"), "--start", "10"}, demo));
+    expectSoundInSync(at("demo.mp4"), 10, 20, 1.25, "--audio under the demo");
+    run = render(with({"-o", at("demo-start.mov"), "--audio", at("music.wav"), "--start", "5"}, demo));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    expectSoundInSync(at("demo-start.mov"), 20, 40, 0.75, "--audio under the demo, --start 10");
+    expectSoundInSync(at("demo-start.mov"), 10, 20, 0.75, "--audio under the demo, --start 5");
 
     // The music replaces the clip's own sound (whose burst is at 0.5 s).
     run = render({at("clip.mp4"), "-o", at("clip-music.mp4"), "--audio", at("music.wav")});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    expectSoundInSync(at("clip-music.mp4"), 20, 40, 1.25, "--audio replaces the clip's sound");
+    expectSoundInSync(at("clip-music.mp4"), 10, 20, 1.25, "--audio replaces the clip's sound");
 
     // A sound shorter than the pictures is padded with silence to their length.
     run = render(with({"-o", at("padded.mp4"), "--audio", at("short.wav")}, demo));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    expectSoundInSync(at("padded.mp4"), 20, 40, 0.5, "a 1 s sound under 2 s of pictures");
+    expectSoundInSync(at("padded.mp4"), 10, 20, 0.5, "a 1 s sound under 2 s of pictures");
+    EXPECT_NEAR(test::peakBetween(at("padded.mp4"), 0.1, 0.4), 0.05, 0.01) << "the tone";
+    EXPECT_LT(test::peakBetween(at("padded.mp4"), 1.1, 2.0), 0.002) << "silence after the sound's end";
 
     for (const std::string& silent : {std::string("no-audio.mp4"), std::string("silent-out.mp4")}) {
         run = silent == "no-audio.mp4" ? render({at("clip.mp4"), "-o", at(silent), "--no-audio"})
@@ -107,7 +109,7 @@ TEST_F(Renderer, AudioFileGoesUnderTheClipAndNoAudioLeavesTheSoundOut) {
 
     // PNG outputs have no sound; the sound still drives a parameter.
     run = render(with({"-o", at("png/f_%02d.png"), "--audio", at("music.wav"), "--audio-drive", "Debris=0:1"},
-                      {"--size", "64x36", "--fps", "20", "--frames", "2"}));
+                      {"--size", "64x36", "--fps", "10", "--frames", "2"}));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::exists(at("png/f_01.png")) && fs::exists(at("png/f_02.png")));
 }

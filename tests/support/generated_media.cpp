@@ -2,6 +2,7 @@
 
 #include "renderer_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -91,20 +92,39 @@ StreamFacts probeStreams(const fs::path& path) {
     return facts;
 }
 
-double burstTime(const fs::path& path) {
+namespace {
+
+// The file's sound decoded to mono floats at 48 kHz; empty when it has none.
+std::vector<float> decodedSound(const fs::path& path) {
     const fs::path raw = path.string() + ".f32";
     const ProcessResult decoded = runProgram("ffmpeg", {"-v", "error", "-y", "-i", path.string(), "-map", "0:a:0", "-ac", "1",
                                                         "-ar", "48000", "-f", "f32le", raw.string()},
                                              path.parent_path());
-    if (decoded.exitCode != 0) return -1;
-    const std::string bytes = readWholeFile(raw);
-    fs::remove(raw);
-    for (size_t i = 0; i + sizeof(float) <= bytes.size(); i += sizeof(float)) {
-        float sample = 0;
-        std::memcpy(&sample, bytes.data() + i, sizeof sample);
-        if (std::fabs(sample) > 0.5f) return static_cast<double>(i / sizeof(float)) / 48000;
+    std::vector<float> samples;
+    if (decoded.exitCode == 0) {
+        const std::string bytes = readWholeFile(raw);
+        samples.resize(bytes.size() / sizeof(float));
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
     }
+    fs::remove(raw);
+    return samples;
+}
+
+}  // namespace
+
+double burstTime(const fs::path& path) {
+    const std::vector<float> samples = decodedSound(path);
+    for (size_t i = 0; i < samples.size(); ++i)
+        if (std::fabs(samples[i]) > 0.5f) return static_cast<double>(i) / 48000;
     return -1;
+}
+
+double peakBetween(const fs::path& path, double from, double to) {
+    const std::vector<float> samples = decodedSound(path);
+    double peak = 0;
+    for (size_t i = static_cast<size_t>(from * 48000); i < samples.size() && i < static_cast<size_t>(to * 48000); ++i)
+        peak = std::max(peak, static_cast<double>(std::fabs(samples[i])));
+    return peak;
 }
 
 }  // namespace orvo::test

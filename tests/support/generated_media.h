@@ -37,4 +37,7 @@ StreamFacts probeStreams(const std::filesystem::path& path);
 // scale; below 0 when there is none.
 double burstTime(const std::filesystem::path& path);
 
+// The loudest sample (absolute, full scale 1) of the file's decoded sound over [from, to) seconds.
+double peakBetween(const std::filesystem::path& path, double from, double to);
+
 }  // namespace orvo::test

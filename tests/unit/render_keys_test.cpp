@@ -183,6 +183,7 @@ TEST(RenderKeys, KeysFileErrorsNameTheirLine) {
         {"{\n  \"Mix\": [[\"0s\"]]\n}", "line 2"},
         {"{\n  \"Mix\": [\n    [\"0s\", null]\n  ]\n}", "line 3"},
         {"{\n  \"Mix\": []\n}", "line 2"},
+        {"{\n  // the fade\n  /* two\n     lines */ \"Mix\": 2\n}", "line 4"},
     };
     const host::PluginInfo info = pluginInfo();
     for (const Case& c : cases) {

@@ -9,7 +9,8 @@
 //   }
 //
 // TIME is a string in seconds ("1.5s") or output frames ("45f"); VALUE is a number, an option's
-// label, or true/false. Every message about the file names its line.
+// label, or true/false. // and /* */ comments are allowed. Every message about the file names
+// its line.
 #pragma once
 
 #include "parameter_keys.h"

@@ -176,7 +176,8 @@ kept for the whole render or a list of [TIME, VALUE] keys in time order:
     "Material": [["0s", "None"], ["45f", "Viscous"]],
     "Bands":    8
   }
-VALUE is a number, an option's label, or true/false. A bad file is refused with its line.
+VALUE is a number, an option's label, or true/false; // and /* */ comments are allowed. A bad
+file is refused with its line.
 
 Examples:
   orvo-render -o demo.mp4 --size 640x360 --frames 240
@@ -195,8 +196,8 @@ Examples:
       --set Material=Fragment --set Debris=0.1 --onset Debris=1:0.4s \
       --audio-drive Rim_3D=0:0.6 --set Mix=0@0s,1@1s
       a music video in one command: the performer fades into gold over the first second,
-      sheds debris on every beat, the rim glows with the music's loudness, and the music
-      plays under it
+      sheds debris on the beats (every onset of the music), the rim glows with its loudness,
+      and the music plays under it
   orvo-render clip.mp4 -o part.mp4 --start 48 --frames 96
       frames 48 to 143 of a clip, its sound cut to the same span
 

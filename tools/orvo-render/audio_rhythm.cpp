@@ -72,8 +72,8 @@ Tempo detectTempo(const std::vector<float>& samples, int sampleRate) {
     const double hopSeconds = static_cast<double>(kHop) / sampleRate;
     auto strengthAt = [&](double seconds) {
         const double x = seconds / hopSeconds;
+        if (!(x >= 0) || x + 1 >= static_cast<double>(strength.size())) return 0.0;
         const auto i = static_cast<std::size_t>(x);
-        if (i + 1 >= strength.size()) return 0.0;
         const double f = x - static_cast<double>(i);
         return strength[i] * (1 - f) + strength[i + 1] * f;
     };

@@ -67,7 +67,7 @@ dpkg-deb --info "$deb" >"$work/deb-info.txt"
 sed -n 's/^ Depends: //p' "$work/deb-info.txt" | tr ',' '\n' | sed 's/^ *//; s/ .*//' >"$work/depends.txt"
 check "the control data names the package and its version" \
   bash -c "grep -qx ' Package: orvo-gold' '$work/deb-info.txt' && grep -qxF ' Version: $version' '$work/deb-info.txt'"
-for package in ffmpeg libpng16-16 libglew2.2 libegl1 libgl1-mesa-dri libstdc++6; do
+for package in ffmpeg libpng16-16 libglew2.2 libegl1 libgl1-mesa-dri libstdc++6 libaubio5; do
   check "Depends names $package" has_line "$work/depends.txt" "$package"
 done
 dpkg-deb --contents "$deb" | awk '{print $6}' | sed 's|^\./||' | grep -v '/$' >"$work/deb-files.txt"
@@ -126,6 +126,9 @@ fi
 zcat "$root/usr/share/man/man1/orvo-render.1.gz" >"$work/orvo-render.1"
 check "the man page is the renderer's help" bash -c \
   "grep -q '^\.TH ORVO-RENDER' '$work/orvo-render.1' && grep -qF -- '--list-params' '$work/orvo-render.1'"
+# help2man writes each '-' of an example as '\-'.
+check "the man page has the music video in one command" bash -c \
+  "grep -qF 'audio music.mp3' '$work/orvo-render.1' && grep -qF 'onset Debris=1:0.4s' '$work/orvo-render.1'"
 
 if [ "$failures" -gt 0 ]; then
   echo "== package tests: $failures failed"

@@ -8,6 +8,8 @@ packages=(
   libglew-dev libegl-dev          # GLEW, EGL and Mesa's software OpenGL (llvmpipe)
   libgtest-dev libpng-dev
   ffmpeg                          # video input and output of the renderer
+  libaubio-dev                    # the renderer's onset and tempo detection in the sound
+  nlohmann-json3-dev              # JSON files: the renderer's --keys
   libglfw3-dev libimgui-dev       # the live preview's window and controls
   xvfb xauth                      # a virtual X display for the preview's window tests
   glslang-tools                   # the Khronos reference compiler checks every shader text

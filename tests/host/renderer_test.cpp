@@ -1,6 +1,7 @@
 // orvo-render end to end, run as a user runs it: a separate process on the built module.
 #include "host/image_io.h"
 #include "support/loaded_module.h"
+#include "support/renderer_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,83 +15,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace orvo;
-
-const fs::path kRenderer = fs::path(ORVO_MODULE_PATH).parent_path() / "tools" / "orvo-render" / "orvo-render";
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-// Runs a program with its standard output and error captured. The Mesa variables of the test
-// (shader cache, 4.1 override) are inherited.
-ProcessResult runProgram(const std::string& program, const std::vector<std::string>& args, const fs::path& folder) {
-    std::string command = quoted(program);
-    for (const std::string& a : args) command += " " + quoted(a);
-    const fs::path out = folder / "stdout.txt", err = folder / "stderr.txt";
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
-    const int status = std::system(command.c_str());
-    ProcessResult run;
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = readFile(out);
-    run.err = readFile(err);
-    fs::remove(out);
-    fs::remove(err);
-    return run;
-}
-
-ProcessResult render(const std::vector<std::string>& args, const fs::path& folder) {
-    return runProgram(kRenderer.string(), args, folder);
-}
-
-class Renderer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(fs::exists(kRenderer)) << kRenderer << " is not built";
-        folder_ = fs::path(ORVO_TEST_OUTPUT_DIR) / "renderer" /
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    std::string at(const std::string& name) const { return (folder_ / name).string(); }
-    ProcessResult render(const std::vector<std::string>& args) const { return ::render(args, folder_); }
-    ProcessResult ffmpeg(const std::vector<std::string>& args) const { return runProgram("ffmpeg", args, folder_); }
-    // Every file under the test folder, by path relative to it.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_))
-            if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder_).string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    host::Image readPng(const std::string& name) const {
-        host::Image image;
-        std::string error;
-        EXPECT_TRUE(host::readPng(at(name), &image, &error)) << error;
-        return image;
-    }
-
-    fs::path folder_;
-};
+using test::ProcessResult;
+using test::Renderer;
+using test::runProgram;
 
 struct GoldCount {
     int opaque = 0;       // alpha above 200

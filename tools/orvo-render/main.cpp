@@ -1,5 +1,7 @@
 // orvo-render: renders a clip through the plugin in a headless GL context, driving it only
 // through plugMain. See --help.
+#include "keys_file.h"
+#include "parameter_animation.h"
 #include "render_contact_sheet.h"
 #include "render_error.h"
 #include "render_input.h"
@@ -8,6 +10,7 @@
 #include "render_parameters.h"
 #include "render_progress.h"
 #include "render_session.h"
+#include "render_sound.h"
 #include "tool_modules.h"
 
 #include "orvo_version.h"
@@ -27,6 +30,17 @@ using namespace orvo::render;
 volatile std::sig_atomic_t interrupted = 0;
 
 void onInterrupt(int) { interrupted = 1; }
+
+// The keys, drives and onsets as written: --keys first, so each --set can change its file's keys.
+AnimationRequest animationRequest(const Options& options) {
+    AnimationRequest request;
+    if (!options.keysFile.empty()) request.keys = readKeysFile(options.keysFile);
+    for (NamedKeys& keys : keysOfSettings(options.settings)) request.keys.push_back(std::move(keys));
+    request.drives = options.drives;
+    request.onsets = options.onsets;
+    request.smoothing = {options.driveAttack, options.driveRelease};
+    return request;
+}
 
 // The module a run loads: the effect-file module for --effect, else --plugin's, else the
 // installed or built plugin.
@@ -53,6 +67,9 @@ int run(const Options& options) {
         badInput("output " + options.output + " holds one frame: add --frames 1 or use a pattern like out/f_%04d.png");
     if (width < 16 || height < 16)
         badInput("the viewport " + std::to_string(width) + "x" + std::to_string(height) + " is too small (16x16 at least)");
+    const double hostStart = options.start / fps;
+    const SoundSource sound = chooseSound(options, fps, source->nativeFps());
+    const AnimationRequest request = animationRequest(options);
 
     if (!options.effect.empty()) useEffectFile(options.effect);
     RenderSession session;
@@ -64,16 +81,24 @@ int run(const Options& options) {
             badInput("the effect file " + options.effect + " does not compile (the error is above)");
         throw;
     }
-    for (const ParameterValue& set : resolveSettings(session.info(), options.settings))
-        if (!session.instance().setParameter(set.index, set.value))
-            renderFailure("the plugin refused the value of " + session.info().parameters[set.index].shownName());
+    ParameterAnimation animation(session.info(), request, fps);
+    SoundNeeds needs = animation.soundNeeds();
+    needs.tempo = options.bpmAuto;
+    requireSound(options, sound, needs);
+    const SoundAnalysis analysis = analyseSound(sound, hostStart, fps, frames, needs, request.smoothing);
+    const BeatInfo beat = chooseBeatInfo(options, analysis, hostStart);
+    animation.apply(0, analysis, session.instance());
 
     if (options.listParams) {
         std::fputs(describeParameters(session.info(), session.instance()).c_str(), stdout);
+        std::fputs(animation.describe(session.info()).c_str(), stdout);
+        std::fputs(describeSound(options, sound, analysis, needs, beat).c_str(), stdout);
         return kExitOk;
     }
 
-    std::unique_ptr<FrameSink> sink = openFrameSink(plan, width, height, fps);
+    OutputSound outputSound;
+    if (plan.kind == OutputPlan::Kind::Video && !options.noAudio) outputSound = {sound, hostStart};
+    std::unique_ptr<FrameSink> sink = openFrameSink(plan, width, height, fps, outputSound);
     std::unique_ptr<FrameSink> inputSink;
     if (!options.saveInput.empty()) inputSink = openFrameSink(inputPlan, width, height, fps);
     ContactSheet sheet;
@@ -86,7 +111,8 @@ int run(const Options& options) {
             const int index = options.start + done;
             const double seconds = index / fps;
             if (!source->next(index, seconds, &input)) break;
-            const host::Image output = session.render(input, seconds, static_cast<float>(options.bpm));
+            animation.apply(done, analysis, session.instance());
+            const host::Image output = session.render(input, seconds, static_cast<float>(beat.bpm), beat.beatOrigin);
             sink->write(output);
             if (inputSink) inputSink->write(input);
             if (!options.contactSheet.empty()) sheet.offer(done + 1, output);

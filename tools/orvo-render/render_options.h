@@ -16,8 +16,16 @@ struct Options {
     int height = 0;
     double fps = 0;      // 0: the video's rate, else 30
     double bpm = 120;
+    bool bpmAuto = false;  // --bpm auto: the tempo of the sound
     std::string codec;   // video codec: "" (by extension), "h264", "prores", "png"
-    std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
+    std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE[@T,...], in order
+    std::string keysFile;                                         // --keys FILE.json
+    std::vector<std::pair<std::string, std::string>> drives;      // --audio-drive NAME=LOW:HIGH
+    std::vector<std::pair<std::string, std::string>> onsets;      // --onset NAME=VALUE[:DECAY]
+    double driveAttack = 0.02;   // seconds (--drive-attack takes milliseconds)
+    double driveRelease = 0.25;  // seconds (--drive-release takes milliseconds)
+    std::string audio;           // --audio FILE: the sound instead of the input's own
+    bool noAudio = false;        // --no-audio: no sound in the output
     std::string contactSheet;
     std::string saveInput;  // PNG pattern for the input frames as handed to the plugin; empty: none
     bool listParams = false;

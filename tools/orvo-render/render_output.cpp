@@ -69,10 +69,11 @@ private:
 
 class VideoSink : public FrameSink {
 public:
-    VideoSink(const OutputPlan& plan, int width, int height, double fps) : plan_(plan), partial_(partialName(plan.path)) {
+    VideoSink(const OutputPlan& plan, int width, int height, double fps, const OutputSound& sound)
+        : plan_(plan), partial_(partialName(plan.path)), fps_(fps), sound_(sound) {
         makeParentFolder(plan.path);
         char rate[32];
-        std::snprintf(rate, sizeof rate, "%.6g", fps);
+        std::snprintf(rate, sizeof rate, "%.10g", fps);  // 29.97002997 is 30000/1001 to ffmpeg, 29.97 is not
         std::vector<std::string> args{"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size",
                                       std::to_string(width) + "x" + std::to_string(height), "-framerate", rate, "-i", "-"};
         if (plan.codec == "h264") {
@@ -102,12 +103,20 @@ public:
             encoder_.finish(&error);
             renderFailure("ffmpeg stopped while encoding " + plan_.path + ": " + error);
         }
+        ++frames_;
     }
 
     void commit() override {
         std::string error;
         if (!encoder_.finish(&error)) renderFailure("ffmpeg could not finish " + plan_.path + ": " + error);
-        renameInto(partial_, plan_.path);
+        if (sound_.source.present()) {
+            muxSound(partial_, sound_, frames_ / fps_, fps_, plan_.container, withSound_);
+            renameInto(withSound_, plan_.path);
+            std::error_code ignored;
+            fs::remove(partial_, ignored);
+        } else {
+            renameInto(partial_, plan_.path);
+        }
         started_ = false;
     }
 
@@ -116,12 +125,17 @@ public:
         encoder_.stop();
         std::error_code ignored;
         fs::remove(partial_, ignored);
+        fs::remove(withSound_, ignored);
         started_ = false;
     }
 
 private:
     OutputPlan plan_;
-    std::string partial_;
+    std::string partial_;  // the pictures; with sound, the input of the second run
+    std::string withSound_ = partialName(plan_.path + ".sound");
+    double fps_;
+    OutputSound sound_;
+    int frames_ = 0;
     Subprocess encoder_;
     bool started_ = false;
 };
@@ -150,8 +164,9 @@ OutputPlan planOutput(const std::string& output, const std::string& codec) {
     return plan;
 }
 
-std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, int width, int height, double fps) {
-    if (plan.kind == OutputPlan::Kind::Video) return std::make_unique<VideoSink>(plan, width, height, fps);
+std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, int width, int height, double fps,
+                                         const OutputSound& sound) {
+    if (plan.kind == OutputPlan::Kind::Video) return std::make_unique<VideoSink>(plan, width, height, fps, sound);
     return std::make_unique<PngSink>(plan);
 }
 

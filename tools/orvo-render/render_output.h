@@ -3,6 +3,7 @@
 // has succeeded, so a failed or interrupted render leaves nothing at the output.
 #pragma once
 
+#include "audio_mux.h"
 #include "host/image.h"
 #include "render_pattern.h"
 
@@ -34,8 +35,11 @@ public:
     virtual void abort() = 0;
 };
 
-// Creates the output folder if needed and opens the sink. Throws ToolError (render failure).
-std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, int width, int height, double fps);
+// Creates the output folder if needed and opens the sink. A video gets the sound, cut to the
+// frames written, when commit() has written the pictures (PNG outputs have no sound). Throws
+// ToolError (render failure).
+std::unique_ptr<FrameSink> openFrameSink(const OutputPlan& plan, int width, int height, double fps,
+                                         const OutputSound& sound = {});
 
 // Writes one picture as a PNG through a temporary name. Throws ToolError (render failure).
 void writePngAtomically(const std::string& path, const host::Image& straight, bool withAlpha);

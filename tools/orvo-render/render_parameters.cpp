@@ -42,27 +42,46 @@ std::string optionText(const host::ParameterInfo& p, float value) {
 
 }  // namespace
 
+bool parseParameterValue(const host::ParameterInfo& p, const std::string& text, float* value, std::string* error) {
+    const std::string shown = p.shownName();
+    if (p.isOption()) {
+        const int element = p.optionIndex(text);
+        if (element < 0) {
+            *error = shown + ": \"" + text + "\" is not one of its options (" + labelList(p) + ")";
+            return false;
+        }
+        *value = p.optionValues[static_cast<size_t>(element)];
+        return true;
+    }
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    const std::string range = number(p.minimum) + " .. " + number(p.maximum);
+    if (text.empty() || *end != '\0' || !std::isfinite(parsed)) {
+        *error = shown + ": \"" + text + "\" is not a number (allowed " + range + ")";
+        return false;
+    }
+    if (parsed < p.minimum || parsed > p.maximum) {
+        *error = shown + ": " + text + " is out of range (allowed " + range + ")";
+        return false;
+    }
+    *value = static_cast<float>(parsed);
+    return true;
+}
+
+std::string parameterValueText(const host::ParameterInfo& p, float value) {
+    return p.isOption() ? optionText(p, value) : number(value);
+}
+
 std::vector<ParameterValue> resolveSettings(const host::PluginInfo& info,
                                             const std::vector<std::pair<std::string, std::string>>& settings) {
     std::vector<ParameterValue> values;
     for (const auto& [name, text] : settings) {
         const host::ParameterInfo* p = info.findParameter(name);
         if (!p) badInput("unknown parameter \"" + name + "\" (see --list-params)");
-        const std::string shown = p->shownName();
-        if (p->isOption()) {
-            const int element = p->optionIndex(text);
-            if (element < 0) badInput(shown + ": \"" + text + "\" is not one of its options (" + labelList(*p) + ")");
-            values.push_back({p->index, p->optionValues[static_cast<size_t>(element)]});
-            continue;
-        }
-        char* end = nullptr;
-        const double value = std::strtod(text.c_str(), &end);
-        const std::string range = number(p->minimum) + " .. " + number(p->maximum);
-        if (text.empty() || *end != '\0' || !std::isfinite(value))
-            badInput(shown + ": \"" + text + "\" is not a number (allowed " + range + ")");
-        if (value < p->minimum || value > p->maximum)
-            badInput(shown + ": " + text + " is out of range (allowed " + range + ")");
-        values.push_back({p->index, static_cast<float>(value)});
+        float value = 0;
+        std::string error;
+        if (!parseParameterValue(*p, text, &value, &error)) badInput(error);
+        values.push_back({p->index, value});
     }
     return values;
 }

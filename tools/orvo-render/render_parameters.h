@@ -15,6 +15,13 @@ struct ParameterValue {
     float value = 0;
 };
 
+// One VALUE for a parameter: a number within the reported range, or an option's label. False with
+// *error (naming the parameter and what it allows) when it is neither.
+bool parseParameterValue(const host::ParameterInfo& parameter, const std::string& text, float* value, std::string* error);
+
+// The text a value is shown as: an option's label, else the number.
+std::string parameterValueText(const host::ParameterInfo& parameter, float value);
+
 // Resolves each NAME (name or display name) and VALUE (a number within the reported range, or
 // an option's label). Throws ToolError (bad input) naming the parameter and what it allows.
 std::vector<ParameterValue> resolveSettings(const host::PluginInfo& info,

@@ -29,14 +29,14 @@ void RenderSession::open(const std::string& pluginPath, int width, int height) {
                                                       std::to_string(height) + " framebuffer");
 }
 
-host::Image RenderSession::render(const host::Image& input, double seconds, float bpm) {
+host::Image RenderSession::render(const host::Image& input, double seconds, float bpm, double beatOrigin) {
     if (!input_.name() || input.width != input_.width() || input.height != input_.height()) {
         if (!input_.create(input)) renderFailure("cannot upload the input frame");
     } else if (!input_.update(input)) {
         renderFailure("cannot upload the input frame");
     }
     // Four beats to the bar.
-    const double bars = seconds * bpm / 60.0 / 4.0;
+    const double bars = (seconds - beatOrigin) * bpm / 60.0 / 4.0;
     instance_.setTime(seconds);
     instance_.setBeatInfo(bpm, static_cast<float>(bars - std::floor(bars)));
     output_.clear(0, 0, 0, 0);

@@ -28,9 +28,9 @@ public:
     host::PluginInstance& instance() { return instance_; }
 
     // One frame: host time and beat info, the input uploaded, FF_PROCESS_OPENGL into the host
-    // framebuffer, the result read back (premultiplied RGBA8, top row first). Throws ToolError
-    // (render failure).
-    host::Image render(const host::Image& input, double seconds, float bpm);
+    // framebuffer, the result read back (premultiplied RGBA8, top row first). beatOrigin: host
+    // time at which a bar starts. Throws ToolError (render failure).
+    host::Image render(const host::Image& input, double seconds, float bpm, double beatOrigin = 0);
 
     void close();
 

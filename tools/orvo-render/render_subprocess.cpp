@@ -78,6 +78,18 @@ bool Subprocess::readExactly(void* data, std::size_t size, bool* clean) {
     return true;
 }
 
+std::size_t Subprocess::readUpTo(void* data, std::size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(pipe_, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 bool Subprocess::writeAll(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
     std::size_t done = 0;
@@ -90,7 +102,7 @@ bool Subprocess::writeAll(const void* data, std::size_t size) {
     return true;
 }
 
-bool Subprocess::finish(std::string* message) {
+bool Subprocess::finish(std::string* message, int errorLines) {
     if (pipe_ >= 0) close(pipe_);
     pipe_ = -1;
     if (pid_ <= 0) return false;
@@ -100,7 +112,7 @@ bool Subprocess::finish(std::string* message) {
     pid_ = -1;
     const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok) {
-        *message = lastErrorLine();
+        *message = lastErrorLines(errorLines);
         if (message->empty())
             *message = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
                                            : "exited with status " + std::to_string(WEXITSTATUS(status));
@@ -124,14 +136,17 @@ void Subprocess::stop() {
     errorFile_ = -1;
 }
 
-std::string Subprocess::lastErrorLine() const {
+std::string Subprocess::lastErrorLines(int count) const {
     if (errorFile_ < 0) return {};
     std::string text;
     char buffer[4096];
     lseek(errorFile_, 0, SEEK_SET);
     for (ssize_t n; (n = read(errorFile_, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
-    const size_t start = text.find_last_of('\n');
+    if (text.empty()) return text;
+    size_t start = text.size();
+    for (int line = 0; line < count && start != std::string::npos && start > 0; ++line)
+        start = text.find_last_of('\n', start - 1);
     return start == std::string::npos ? text : text.substr(start + 1);
 }
 

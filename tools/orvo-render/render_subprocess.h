@@ -24,18 +24,22 @@ public:
     // Reads exactly size bytes. Returns false at the end of its output (*clean is true when the
     // output ended on this boundary, false when it ended inside the block or on a read error).
     bool readExactly(void* data, std::size_t size, bool* clean);
+    // Reads until size bytes have come or its output ends; returns how many came (fewer only at
+    // the end or on a read error).
+    std::size_t readUpTo(void* data, std::size_t size);
     bool writeAll(const void* data, std::size_t size);
 
     // Closes the pipe and waits for the child. True when it exited with status 0; otherwise
-    // *message is the last line it wrote to its standard error (or how it ended).
-    bool finish(std::string* message);
+    // *message is the last lines (errorLines of them) it wrote to its standard error, or how it
+    // ended.
+    bool finish(std::string* message, int errorLines = 1);
     // Ends the child we started (SIGTERM to its process id) and waits for it.
     void stop();
 
     bool running() const { return pid_ > 0; }
 
 private:
-    std::string lastErrorLine() const;
+    std::string lastErrorLines(int count) const;
 
     int pid_ = -1;
     int pipe_ = -1;

@@ -11,6 +11,7 @@ packages=(
   libglfw3-dev libimgui-dev       # the live preview's window and controls
   xvfb xauth                      # a virtual X display for the preview's window tests
   glslang-tools                   # the Khronos reference compiler checks every shader text
+  nlohmann-json3-dev              # the JSON header of effect files
 )
 mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then

@@ -126,7 +126,7 @@ const char* reservedAs(const std::string& name) {
         if (name == keyword) return "a GLSL keyword";
     for (const char* builtIn : kBuiltIns)
         if (name == builtIn) return "a GLSL built-in function";
-    if (libraryNames().count(name)) return "already a uniform, function or parameter of the framework's library";
+    if (libraryNames().count(name)) return "a uniform, function or parameter of the framework's library";
     return nullptr;
 }
 

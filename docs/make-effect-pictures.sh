@@ -26,17 +26,22 @@ trap 'rm -rf "$work"' EXIT
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 only=" $* "
 
-# The moment of the clip at 15 frames a second: mid-walk (the body moves, so the velocity, the
-# motion history and the memory effects have something to show), after a second of warm-up.
-fps=15 frame=26 warmup=15 size=480x270
+# Moments of the clip at 15 frames a second, after a second of warm-up: facing the viewer and
+# waving, and, for what shows motion (velocity, motion history, memory), mid-walk. Mid-walk the
+# framework's own lag of the picture behind the body (the Inertia control) would tear the
+# performer apart in the pictures of functions that have nothing to do with it: it is off there.
+fps=15 wave=48 walk=26 warmup=15 size=480x270
+moving=" echo_trail motion state_trail velocity_smear velocity_tint "
 
 for file in docs/effect-snippets/*.glsl examples/*.glsl; do
   name=$(basename "$file" .glsl)
   [ "$only" = "  " ] || [[ "$only" == *" $name "* ]] || continue
   echo "picture $name"
   mkdir -p "$work/$name"
+  frame=$wave settings=(--set Material=None)
+  if [[ "$moving" == *" $name "* ]]; then frame=$walk settings+=(--set Inertia=0); fi
   "$renderer" --effect "$file" -o "$work/$name/f_%03d.png" --save-input "$work/$name/in_%03d.png" --size $size \
-    --fps $fps --start $((frame - warmup)) --frames $((warmup + 1)) --set Material=None >"$work/$name/log" 2>&1 ||
+    --fps $fps --start $((frame - warmup)) --frames $((warmup + 1)) "${settings[@]}" >"$work/$name/log" 2>&1 ||
     { cat "$work/$name/log"; exit 1; }
   last=$(printf '%03d' $((warmup + 1)))
   # Input and effect side by side over a dark stage (the pictures are premultiplied with alpha).

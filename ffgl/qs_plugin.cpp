@@ -117,7 +117,9 @@ void Plugin::SendParams(ffglex::FFGLShader& program) {
     std::vector<GLint>& locations = program.ParameterLocations();
     if (locations.size() != params.size()) {
         locations.clear();
-        for (const auto& p : params) locations.push_back(p->GetUniformKind() == UniformKind::None ? -1 : program.FindUniform(p->GetUniformName().c_str()));
+        for (const auto& p : params)
+            locations.push_back(p->GetUniformKind() == UniformKind::None ? -1
+                                                                         : program.FindUniform(p->GetUniformName().c_str()));
     }
     for (size_t i = 0; i < params.size(); ++i) {
         const GLint location = locations[i];

@@ -159,4 +159,6 @@ const std::vector<ModuleCase>& moduleCases() {
 
 std::string moduleCaseName(const ModuleCase& c) { return c.label; }
 
+void PrintTo(const ModuleCase& c, std::ostream* os) { *os << c.label << " (" << c.path << ")"; }
+
 }  // namespace orvo::test

@@ -8,6 +8,7 @@
 #include "support/loaded_module.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,8 @@ struct ModuleCase {
 
 const std::vector<ModuleCase>& moduleCases();
 
-// For INSTANTIATE_TEST_SUITE_P: the label as the test's name.
+// For INSTANTIATE_TEST_SUITE_P: the label as the test's name, and as what GoogleTest prints.
 std::string moduleCaseName(const ModuleCase& c);
+void PrintTo(const ModuleCase& c, std::ostream* os);
 
 }  // namespace orvo::test

@@ -82,7 +82,13 @@ TEST(PackedDll, TwoPackedEffectsLoadAndDrawSideBySide) {
             cyanOutline += cyan(second.pixel(x, y));
             cyanSpotlight += cyan(first.pixel(x, y));
         }
-    EXPECT_GT(cyanOutline, 20);
+    std::string row;  // the outline's middle row, for the message
+    for (int x = 0; x < 96; x += 6) {
+        const std::uint8_t* p = second.pixel(x, 27);
+        row += " (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]) + ")";
+    }
+    EXPECT_GT(cyanOutline, 20) << "the outline's middle row:" << row;
     EXPECT_EQ(cyanSpotlight, 0);
     EXPECT_EQ(wintest::glErrors(), "");
 }

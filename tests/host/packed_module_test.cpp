@@ -49,9 +49,9 @@ TEST(PackedModule, TwoPackedEffectsDrawTheirOwnPicturesSideBySide) {
     ASSERT_TRUE(second.instantiate(b->host, kWidth, kHeight));
     for (host::PluginInstance* instance : {&first, &second})
         instance->setParameter(test::moduleParameter(instance == &first ? *a : *b, "Material"), 0);
-    for (int i = 0; i < 4; ++i) {  // interleaved, as a host draws two layers
-        first.setTime(i / 30.0);
-        second.setTime(i / 30.0);
+    for (int i = 0; i < 8; ++i) {  // interleaved, as a host draws two layers
+        first.setTime(i / 60.0);
+        second.setTime(i / 60.0);
         ASSERT_EQ(first.processFrame(input, outputA), FF_SUCCESS);
         ASSERT_EQ(second.processFrame(input, outputB), FF_SUCCESS);
     }

@@ -9,8 +9,22 @@ std::shared_ptr<ParamRange> ParamRange::Create(std::string name, float value, Ra
     return std::make_shared<ParamRange>(std::move(name), value, range);
 }
 
+UniformKind Param::GetUniformKind() const {
+    switch (type_) {
+        case ffgl::FF_TYPE_BOOLEAN:
+        case ffgl::FF_TYPE_EVENT: return UniformKind::Bool;
+        case ffgl::FF_TYPE_BUFFER:
+        case ffgl::FF_TYPE_TEXT:
+        case ffgl::FF_TYPE_FILE: return UniformKind::None;
+        default: return UniformKind::Float;
+    }
+}
+
 ParamRange::ParamRange(std::string name, float value, Range range)
-    : Param(std::move(name), ffgl::FF_TYPE_STANDARD, value), range_(range) {}
+    : ParamRange(std::move(name), ffgl::FF_TYPE_STANDARD, value, range) {}
+
+ParamRange::ParamRange(std::string name, ffgl::FFUInt32 type, float value, Range range)
+    : Param(std::move(name), type, value), range_(range) {}
 
 std::shared_ptr<ParamOption> ParamOption::Create(std::string name, std::vector<std::string> labels,
                                                  size_t defaultIndex) {

@@ -11,6 +11,11 @@
 
 namespace ffglqs {
 
+// The GLSL type of the uniform a parameter gives the effect's shaders. A parameter that is part
+// of a group (a colour's saturation, a point's y) gives none: the group's first parameter carries
+// the whole value.
+enum class UniformKind { None, Float, Bool, Int, Vec2, Vec4 };
+
 class Param {
 public:
     Param(std::string name, ffgl::FFUInt32 type, float value);
@@ -31,6 +36,16 @@ public:
     const std::string& GetDisplayName() const { return displayName_; }
     void SetDisplayName(std::string name) { displayName_ = std::move(name); }
 
+    // The uniform of the parameter's name: booleans and events are bools, buffers, text and files
+    // have none, everything else is a float holding the stored value.
+    virtual UniformKind GetUniformKind() const;
+    // The uniform's name: the parameter's own, except for a group named apart from its members.
+    virtual const std::string& GetUniformName() const { return name_; }
+    // Up to four components of the uniform's value.
+    virtual void GetUniformValue(float out[4]) const { out[0] = value_; }
+    // Called after every frame the plugin drew (an event's press is used up here).
+    virtual void FrameDone() {}
+
 protected:
     std::string name_;
     ffgl::FFUInt32 type_;
@@ -49,6 +64,8 @@ public:
     };
     static std::shared_ptr<ParamRange> Create(std::string name, float value, Range range);
     ParamRange(std::string name, float value, Range range);
+    // The same with another FFGL type that carries a ranged float (integer, x or y position).
+    ParamRange(std::string name, ffgl::FFUInt32 type, float value, Range range);
 
     ffgl::RangeStruct GetRange() const override { return {range_.min, range_.max}; }
 

@@ -37,6 +37,18 @@ uniform sampler2D inputTexture;
 
 namespace {
 
+const char* uniformTypeName(UniformKind kind) {
+    switch (kind) {
+        case UniformKind::Float: return "float";
+        case UniformKind::Bool: return "bool";
+        case UniformKind::Int: return "int";
+        case UniformKind::Vec2: return "vec2";
+        case UniformKind::Vec4: return "vec4";
+        case UniformKind::None: break;
+    }
+    return nullptr;
+}
+
 int countLines(const std::string& text) {
     int n = 0;
     for (char c : text) n += c == '\n';
@@ -54,14 +66,8 @@ std::string Plugin::BuildFragmentShaderFor(const std::string& effectText) const 
     std::string text = kStandardHeader;
     text += kindHeader_;
     for (const auto& p : GetParams()) {
-        switch (p->GetType()) {
-            case FF_TYPE_BOOLEAN:
-            case FF_TYPE_EVENT: text += "uniform bool " + p->GetName() + ";\n"; break;
-            case FF_TYPE_BUFFER:
-            case FF_TYPE_TEXT:
-            case FF_TYPE_FILE: break;
-            default: text += "uniform float " + p->GetName() + ";\n"; break;
-        }
+        const char* type = uniformTypeName(p->GetUniformKind());
+        if (type) text += std::string("uniform ") + type + " " + p->GetUniformName() + ";\n";
     }
     text += effectText;
     return text;
@@ -111,19 +117,22 @@ void Plugin::SendParams(ffglex::FFGLShader& program) {
     std::vector<GLint>& locations = program.ParameterLocations();
     if (locations.size() != params.size()) {
         locations.clear();
-        for (const auto& p : params) locations.push_back(program.FindUniform(p->GetName().c_str()));
+        for (const auto& p : params)
+            locations.push_back(p->GetUniformKind() == UniformKind::None ? -1
+                                                                         : program.FindUniform(p->GetUniformName().c_str()));
     }
     for (size_t i = 0; i < params.size(); ++i) {
         const GLint location = locations[i];
         if (location < 0) continue;
-        const auto& p = params[i];
-        switch (p->GetType()) {
-            case FF_TYPE_BOOLEAN:
-            case FF_TYPE_EVENT: glUniform1i(location, p->GetValue() != 0.0f ? 1 : 0); break;
-            case FF_TYPE_BUFFER:
-            case FF_TYPE_TEXT:
-            case FF_TYPE_FILE: break;
-            default: glUniform1f(location, p->GetValue()); break;
+        float v[4] = {0, 0, 0, 0};
+        params[i]->GetUniformValue(v);
+        switch (params[i]->GetUniformKind()) {
+            case UniformKind::Bool: glUniform1i(location, v[0] != 0.0f ? 1 : 0); break;
+            case UniformKind::Int: glUniform1i(location, static_cast<GLint>(v[0])); break;
+            case UniformKind::Vec2: glUniform2f(location, v[0], v[1]); break;
+            case UniformKind::Vec4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
+            case UniformKind::Float: glUniform1f(location, v[0]); break;
+            case UniformKind::None: break;
         }
     }
 }
@@ -138,7 +147,10 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
     SendStandardUniforms(shader);
     SendParams(shader);
-    return Render(frame);
+    const FFResult result = Render(frame);
+    if (result == FF_SUCCESS)
+        for (const auto& p : GetParams()) p->FrameDone();
+    return result;
 }
 
 Effect::Effect() : Plugin(1, 1) {

@@ -116,6 +116,24 @@ if grep -qx usr/lib/orvo-gold/OrvoEffectFile.so "$work/deb-files.txt"; then
   check "an example effect file renders through the unpacked module" \
     "$renderer" --effect "${effect:-none}" --frames 2 --size 64x36 -o "$work/effect/f_%04d.png"
 fi
+# orvo-fx and its two templates: an example packed by the unpacked tool, found without --template,
+# into a module the unpacked renderer draws with, and into a DLL with exactly the two exports.
+if grep -qx usr/bin/orvo-fx "$work/deb-files.txt"; then
+  check "the .deb installs orvo-fx with both templates and the guide" bash -c "
+    grep -qx usr/lib/orvo-gold/OrvoFxTemplate.so '$work/deb-files.txt' &&
+    grep -qx usr/lib/orvo-gold/OrvoFxTemplate.dll '$work/deb-files.txt' &&
+    grep -qx usr/share/doc/orvo-gold/effect-files.md '$work/deb-files.txt'"
+  example="$root/usr/share/doc/orvo-gold/examples/spotlight.glsl"
+  mkdir -p "$work/packed"
+  check "the unpacked orvo-fx checks an example" "$root/usr/bin/orvo-fx" check "$example"
+  check "the unpacked orvo-fx packs an example for Linux" "$root/usr/bin/orvo-fx" pack "$example" -o "$work/packed/Spotlight.so"
+  check "the unpacked orvo-fx packs an example for Windows" \
+    "$root/usr/bin/orvo-fx" pack "$example" -o "$work/packed/Spotlight.dll" --no-check
+  check "a two-frame render through the packed module" \
+    "$renderer" --plugin "$work/packed/Spotlight.so" --frames 2 --size 64x36 -o "$work/packed-render/f_%04d.png"
+  check "the packed DLL exports exactly plugMain and SetLogCallback and imports only system DLLs" \
+    cmake -DOBJDUMP="$mingw-objdump" -DDLL="$work/packed/Spotlight.dll" -P tests/windows/check_dll_tables.cmake
+fi
 if [ -x "$root/usr/bin/orvo-preview" ]; then
   "$root/usr/bin/orvo-preview" --version >"$work/preview-version.txt" 2>&1 || true
   check "orvo-preview --version prints the version and the unpacked module" bash -c "

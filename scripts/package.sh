@@ -3,7 +3,8 @@
 #   OrvoGold-<version>-windows-x64.zip  the DLL without debug information, its debug symbols beside
 #                                       it, INSTALL.txt, CHANGELOG.md, the licence, third-party
 #                                       notices and a SHA-256 list
-#   orvo-gold_<version>_amd64.deb       the tools in /usr/bin, the Linux module in /usr/lib/orvo-gold,
+#   orvo-gold_<version>_amd64.deb       the tools in /usr/bin, the Linux module in /usr/lib/orvo-gold
+#                                       with orvo-fx's two templates (.so and the Windows .dll),
 #                                       man pages made from --help, Depends worked out by dpkg-shlibdeps
 # It builds only the shipped targets, in build/ and build-windows/, the folders ./run test builds,
 # so after a test run nothing is compiled again. Both packages carry the one version of the build
@@ -95,6 +96,7 @@ summary() {
   case "$1" in
     orvo-render) echo "render video through the Orvo Gold effect, without a display" ;;
     orvo-preview) echo "the Orvo Gold effect live in a window, with its controls" ;;
+    orvo-fx) echo "check effect files and pack them into FFGL plugins for Linux and Windows" ;;
     *) echo "a tool of Orvo Gold" ;;
   esac
 }
@@ -109,8 +111,19 @@ if [ -x "$root/usr/bin/orvo-preview" ] && [ -f /usr/share/doc/libimgui-dev/copyr
     cat /usr/share/doc/libimgui-dev/copyright; } >>"$root/usr/share/doc/orvo-gold/copyright"
 fi
 if [ -e "$root/usr/lib/orvo-gold/OrvoEffectFile.so" ] && [ -d examples ]; then
-  mkdir -p "$root/usr/share/doc/orvo-gold/examples"  # effect files for --effect
+  mkdir -p "$root/usr/share/doc/orvo-gold/examples"  # effect files for --effect and orvo-fx
   cp examples/*.glsl "$root/usr/share/doc/orvo-gold/examples/"
+fi
+if [ -x "$root/usr/bin/orvo-fx" ]; then
+  # orvo-fx packs for Windows hosts too: the cross build's template, without its debug information.
+  [ -f "$windows_build/OrvoFxTemplate.dll" ] || fail "$windows_build has no OrvoFxTemplate.dll"
+  "$mingw-strip" --strip-debug --strip-unneeded -o "$root/usr/lib/orvo-gold/OrvoFxTemplate.dll" \
+    "$windows_build/OrvoFxTemplate.dll"
+  cp docs/effect-files.md "$root/usr/share/doc/orvo-gold/"
+  if [ -d docs/pictures/effects ]; then
+    mkdir -p "$root/usr/share/doc/orvo-gold/pictures/effects"
+    cp docs/pictures/effects/*.png "$root/usr/share/doc/orvo-gold/pictures/effects/"
+  fi
 fi
 gzip -9n <CHANGELOG.md >"$root/usr/share/doc/orvo-gold/changelog.gz"
 chmod -R u=rwX,go=rX "$root"
@@ -118,7 +131,7 @@ chmod 0644 "$root"/usr/lib/orvo-gold/*  # a loadable module, not a program
 
 mkdir -p "$root/DEBIAN"
 printf 'Source: orvo-gold\n\nPackage: orvo-gold\nArchitecture: any\n' >"$work/deb/debian/control"
-binaries=("$root"/usr/bin/* "$root"/usr/lib/orvo-gold/*)
+binaries=("$root"/usr/bin/* "$root"/usr/lib/orvo-gold/*.so)  # the .dll is no Linux library
 shlibs=$(cd "$work/deb" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" | sed -n 's/^shlibs:Depends=//p')
 [ -n "$shlibs" ] || fail "dpkg-shlibdeps found no libraries"
 arch=$(dpkg --print-architecture)

@@ -5,6 +5,7 @@
 # under ThreadSanitizer. (The GL hygiene, fault-injection and soak
 # tests of the ordinary build run in its own ctest.)
 #   ORVO_FUZZ_SECONDS   length of the fuzz run (default 60)
+#   ORVO_HEADER_FUZZ_SECONDS  length of the effect-file header's fuzz run (default 20)
 #   ORVO_SANITIZER_DIR  build folder (default build-asan)
 #   ORVO_TSAN_DIR       ThreadSanitizer build folder (default build-tsan)
 set -euo pipefail
@@ -68,3 +69,10 @@ trap 'rm -rf "$scratch"' EXIT
   MESA_SHADER_CACHE_DIR="$PWD/mesa-shader-cache" \
   ./fuzz/orvo_fuzz -max_total_time="$fuzz_seconds" -len_control=0 -max_len=256 -timeout=60 \
     -rss_limit_mb=6144 -artifact_prefix="$PWD/" -print_final_stats=1 "$scratch" "$corpus")
+
+# The effect file's header reader, from its own committed corpus (the examples' headers).
+header_corpus=$PWD/fuzz/header-corpus
+header_scratch=$(mktemp -d)
+trap 'rm -rf "$scratch" "$header_scratch"' EXIT
+(cd "$build" && ./fuzz/orvo_header_fuzz -max_total_time="${ORVO_HEADER_FUZZ_SECONDS:-20}" -max_len=4096 -timeout=10 \
+    -artifact_prefix="$PWD/" -print_final_stats=1 "$header_scratch" "$header_corpus")

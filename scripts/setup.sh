@@ -15,6 +15,7 @@ packages=(
   glslang-tools                   # the Khronos reference compiler checks every shader text
   mesa-vulkan-drivers libvulkan-dev  # AMD's shader compiler on RADV's null device: the GPU cost budget
   glslang-dev                     # GLSL to SPIR-V for it
+  nlohmann-json3-dev              # the JSON header of effect files
 )
 mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then

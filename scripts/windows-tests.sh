@@ -19,8 +19,14 @@ step "build"
 # The tools need libpng and ffmpeg, which the cross toolchain has not. The toolchain file goes
 # with every configure, so a folder first configured by hand still builds for Windows; tests on,
 # as scripts/package.sh makes this folder without them when it comes first.
+# Packed effects are made by the Linux build's orvo-fx (built here when that build has none yet).
+linux_build=${ORVO_BUILD_DIR:-build}
+if [ ! -x "$linux_build/tools/orvo-fx/orvo-fx" ]; then
+  [ -f "$linux_build/CMakeCache.txt" ] || cmake -S . -B "$linux_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$linux_build" -j"$jobs" --target orvo-fx
+fi
 cmake -S . -B "$build_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DORVO_BUILD_TOOLS=OFF \
-  -DORVO_BUILD_TESTS=ON >/dev/null
+  -DORVO_BUILD_TESTS=ON -DORVO_FX_TOOL="$PWD/$linux_build/tools/orvo-fx/orvo-fx" >/dev/null
 cmake --build "$build_dir" -j"$jobs"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvo-wine.XXXXXX")

@@ -1,4 +1,4 @@
-// The module shows hosts exactly its two FFGL entry points and nothing else: read straight from
+// A module shows hosts exactly its two FFGL entry points and nothing else: read straight from
 // the ELF file's dynamic symbol table, as the dynamic loader sees it.
 #include <gtest/gtest.h>
 
@@ -43,12 +43,15 @@ std::map<std::string, unsigned> exportedSymbols(const std::vector<char>& file) {
     return symbols;
 }
 
+// Orvo Gold's module and a module packed by orvo-fx alike.
 TEST(Exports, ExactlyPlugMainAndSetLogCallback) {
-    std::ifstream in(ORVO_MODULE_PATH, std::ios::binary);
-    ASSERT_TRUE(in) << "cannot open " << ORVO_MODULE_PATH;
-    const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::map<std::string, unsigned> expected = {{"plugMain", STT_FUNC}, {"SetLogCallback", STT_FUNC}};
-    EXPECT_EQ(exportedSymbols(file), expected);
+    for (const char* path : {ORVO_MODULE_PATH, ORVO_PACKED_SPOTLIGHT}) {
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << "cannot open " << path;
+        const std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::map<std::string, unsigned> expected = {{"plugMain", STT_FUNC}, {"SetLogCallback", STT_FUNC}};
+        EXPECT_EQ(exportedSymbols(file), expected) << path;
+    }
 }
 
 }  // namespace

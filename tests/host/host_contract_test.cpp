@@ -1,6 +1,9 @@
-// Everything a VJ host reads from and does with the module, through plugMain only.
+// Everything a VJ host reads from and does with a module, through plugMain only: once for Orvo
+// Gold's module and once for each packed effect of the module table.
+#include "module_cases.h"
 #include "support/gl_test_context.h"
-#include "support/loaded_module.h"
+
+#include "gl/gl_state_check.h"
 
 #include <gtest/gtest.h>
 
@@ -13,98 +16,67 @@ namespace {
 using namespace orvo;
 using namespace ffgl;
 
-struct ExpectedParameter {
-    const char* name;
-    const char* displayName;
-    FFUInt32 type;
-    float defaultValue;
-    float minimum, maximum;  // float parameters only
-    std::vector<std::string> labels;
+bool ranged(std::uint32_t type) {
+    return type == FF_TYPE_STANDARD || type == FF_TYPE_INTEGER || type == FF_TYPE_XPOS || type == FF_TYPE_YPOS ||
+           (type >= FF_TYPE_HUE && type <= FF_TYPE_ALPHA);
+}
+
+class HostContract : public ::testing::TestWithParam<test::ModuleCase> {
+protected:
+    void SetUp() override {
+        loaded_ = test::loadedModule(GetParam().path);
+        ASSERT_NE(loaded_, nullptr);
+    }
+    const test::LoadedModule* loaded_ = nullptr;
 };
 
-const std::vector<ExpectedParameter>& expectedParameters() {
-    static const std::vector<ExpectedParameter> table = {
-        {"Relief", "Relief", FF_TYPE_STANDARD, 0.5f, 0, 1, {}},
-        {"Smooth", "Smooth", FF_TYPE_STANDARD, 0.6f, 0, 1, {}},
-        {"Bands", "Bands", FF_TYPE_STANDARD, 5.0f, 1, 20, {}},
-        {"Contrast", "Contrast", FF_TYPE_STANDARD, 0.6f, 0, 1, {}},
-        {"Flow", "Flow", FF_TYPE_STANDARD, 0.3f, 0, 3, {}},
-        {"Hue", "Hue", FF_TYPE_STANDARD, 0.12f, 0, 1, {}},
-        {"Rim_3D", "Rim 3D", FF_TYPE_STANDARD, 0.0f, 0, 1, {}},
-        {"Luma_Gate", "Luma Gate", FF_TYPE_STANDARD, 0.1f, 0, 1, {}},
-        {"Volume_3D", "Volume 3D", FF_TYPE_STANDARD, 0.0f, 0, 1, {}},
-        {"Mix", "Mix", FF_TYPE_STANDARD, 1.0f, 0, 1, {}},
-        {"Motion_Mode", "Motion Mode", FF_TYPE_OPTION, 0, 0, 0, {"No Motion", "Motion"}},
-        {"Motion", "Motion", FF_TYPE_STANDARD, 1.0f, 0, 1, {}},
-        {"Motion_Sens", "Motion Sens", FF_TYPE_STANDARD, 0.6f, 0, 1, {}},
-        {"Motion_Decay", "Motion Decay", FF_TYPE_STANDARD, 0.92f, 0, 0.99f, {}},
-        {"Debris", "Debris", FF_TYPE_STANDARD, 0.35f, 0, 1, {}},
-        {"Collide", "Collide", FF_TYPE_STANDARD, 1.0f, 0, 1, {}},
-        {"Ground", "Ground", FF_TYPE_STANDARD, 1.0f, 0, 1, {}},
-        {"Material", "Material", FF_TYPE_OPTION, 0, 0, 0,
-         {"None", "Auto", "Fragment", "Solid", "Leaf Paper", "Water", "Viscous", "Gas Fire", "Light", "Sparks",
-          "Sand Dust", "Digital"}},
-        {"Edge_Smooth", "Edge Smooth", FF_TYPE_STANDARD, 0.8f, 0, 1, {}},
-        {"Inertia", "Inertia", FF_TYPE_STANDARD, 1.0f, 0, 2, {}},
-        {"Scope", "Scope", FF_TYPE_OPTION, 1, 0, 0, {"Full Frame", "Person"}},
-        {"Mask_Source", "Mask Source", FF_TYPE_OPTION, 0, 0, 0, {"Alpha (OrvoAlpha)", "Luma Key"}},
-        {"Luma_Key", "Luma Key", FF_TYPE_STANDARD, 0.12f, 0, 1, {}},
-        {"Render_Scale", "Render Scale", FF_TYPE_OPTION, 0, 0, 0, {"Auto", "Full", "75%", "50%"}},
-    };
-    return table;
+TEST_P(HostContract, OnlyTheVersionTwoInitialiseIsAccepted) {
+    EXPECT_EQ(loaded_->host.callValue(FF_INITIALISE_V1, 0), FF_FAIL);
+    EXPECT_EQ(loaded_->host.callValue(FF_INITIALISE_V2, 0), FF_SUCCESS);
 }
 
-TEST(HostContract, OnlyTheVersionTwoInitialiseIsAccepted) {
-    const test::LoadedModule* loaded = test::loadedModule();
-    ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->host.callValue(FF_INITIALISE_V1, 0), FF_FAIL);
-    EXPECT_EQ(loaded->host.callValue(FF_INITIALISE_V2, 0), FF_SUCCESS);
-}
-
-TEST(HostContract, InfoExtendedInfoAndCapabilities) {
-    const test::LoadedModule* loaded = test::loadedModule();
-    ASSERT_NE(loaded, nullptr);
-    const host::PluginInfo& info = loaded->info;
+TEST_P(HostContract, InfoExtendedInfoAndCapabilities) {
+    const test::ModuleCase& expected = GetParam();
+    const host::PluginInfo& info = loaded_->info;
     EXPECT_EQ(info.pluginType, FF_EFFECT);
-    EXPECT_EQ(info.uniqueId, "7K21");
-    EXPECT_EQ(info.name, "Orvo Gold");
+    EXPECT_EQ(info.uniqueId, expected.uniqueId);
+    EXPECT_EQ(info.name, expected.name);
     EXPECT_EQ(info.apiMajor, 2u);
     EXPECT_EQ(info.apiMinor, 1u);
-    EXPECT_EQ(info.versionMajor, 1u);
-    EXPECT_EQ(info.versionMinor, 0u);
-    EXPECT_EQ(info.description, "");
-    EXPECT_EQ(info.about, "");
+    EXPECT_EQ(info.versionMajor, expected.versionMajor);
+    EXPECT_EQ(info.versionMinor, expected.versionMinor);
+    EXPECT_EQ(info.description, expected.description);
     EXPECT_TRUE(info.supportsSetTime);
     EXPECT_EQ(info.minInputs, 1u);
     EXPECT_EQ(info.maxInputs, 1u);
 
-    // The raw record: the name field is NUL-padded after its nine characters.
-    const auto* raw = static_cast<const PluginInfoStruct*>(loaded->host.callForPointer(FF_GET_INFO, host::mixedValue(0)));
+    // The raw record: the name field is NUL-padded after its characters.
+    const auto* raw = static_cast<const PluginInfoStruct*>(loaded_->host.callForPointer(FF_GET_INFO, host::mixedValue(0)));
     ASSERT_FALSE(host::isFailPointer(raw));
-    EXPECT_EQ(std::memcmp(raw->PluginUniqueID, "7K21", 4), 0);
-    EXPECT_EQ(std::string(raw->PluginName, 9), "Orvo Gold");
-    EXPECT_EQ(raw->PluginName[9], '\0');
+    EXPECT_EQ(std::memcmp(raw->PluginUniqueID, expected.uniqueId.data(), 4), 0);
+    EXPECT_EQ(std::string(raw->PluginName, expected.name.size()), expected.name);
+    if (expected.name.size() < 16) {
+        EXPECT_EQ(raw->PluginName[expected.name.size()], '\0');
+    }
 }
 
-TEST(HostContract, TwentyFourParametersAsAHostListsThem) {
-    const test::LoadedModule* loaded = test::loadedModule();
-    ASSERT_NE(loaded, nullptr);
-    const auto& expected = expectedParameters();
-    const auto& actual = loaded->info.parameters;
-    ASSERT_EQ(loaded->host.callValue(FF_GET_NUM_PARAMETERS, 0), 24u);
+TEST_P(HostContract, ParametersAsAHostListsThem) {
+    const auto& expected = GetParam().parameters;
+    const auto& actual = loaded_->info.parameters;
+    ASSERT_EQ(loaded_->host.callValue(FF_GET_NUM_PARAMETERS, 0), expected.size());
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const ExpectedParameter& e = expected[i];
+        const test::ExpectedParameter& e = expected[i];
         const host::ParameterInfo& a = actual[i];
         SCOPED_TRACE(e.name);
         EXPECT_EQ(a.name, e.name);
         EXPECT_EQ(a.displayName, e.displayName);
         EXPECT_EQ(a.type, e.type);
-        EXPECT_FLOAT_EQ(a.defaultValue, e.defaultValue);
-        if (e.type == FF_TYPE_STANDARD) {
+        EXPECT_NEAR(a.defaultValue, e.defaultValue, 1e-5f);
+        if (ranged(e.type)) {
             EXPECT_FLOAT_EQ(a.minimum, e.minimum);
             EXPECT_FLOAT_EQ(a.maximum, e.maximum);
-        } else {
+        } else if (e.type == FF_TYPE_OPTION) {
             EXPECT_EQ(a.elementCount, e.labels.size());
             EXPECT_EQ(a.optionLabels, e.labels);
             for (size_t v = 0; v < a.optionValues.size(); ++v) EXPECT_EQ(a.optionValues[v], static_cast<float>(v));
@@ -114,27 +86,22 @@ TEST(HostContract, TwentyFourParametersAsAHostListsThem) {
 
 // An instance from creation to deletion, as a host drives it, with frames into the host's own
 // framebuffer from an input texture larger than its picture (the plugin must honour maxUV).
-TEST(HostContract, InstanceLifecycleWithFramesIntoTheHostFramebuffer) {
-    const test::LoadedModule* loaded = test::loadedModule();
-    ASSERT_NE(loaded, nullptr);
+TEST_P(HostContract, InstanceLifecycleWithFramesIntoTheHostFramebuffer) {
     host::PluginInstance instance;
-    ASSERT_TRUE(instance.instantiate(loaded->host, 64, 36));
+    ASSERT_TRUE(instance.instantiate(loaded_->host, 64, 36));
 
-    for (const host::ParameterInfo& p : loaded->info.parameters)
+    for (const host::ParameterInfo& p : loaded_->info.parameters)
         EXPECT_EQ(instance.parameter(p.index), p.defaultValue) << p.name << " starts at its default";
 
     // Raw values in the reported range cross unchanged.
-    const struct {
-        const char* name;
-        float value;
-    } sets[] = {{"Bands", 12.5f}, {"Flow", 2.75f}, {"Inertia", 1.5f}, {"Material", 6}, {"Render_Scale", 1}};
-    for (const auto& set : sets) {
-        const std::uint32_t index = test::moduleParameter(set.name);
-        EXPECT_TRUE(instance.setParameter(index, set.value)) << set.name;
-        EXPECT_EQ(instance.parameter(index), set.value) << set.name;
-        EXPECT_EQ(instance.parameterBits(index), floatBits(set.value)) << set.name;
+    for (const auto& [name, value] : GetParam().sets) {
+        const std::uint32_t index = test::moduleParameter(*loaded_, name.c_str());
+        EXPECT_TRUE(instance.setParameter(index, value)) << name;
+        EXPECT_EQ(instance.parameter(index), value) << name;
+        EXPECT_EQ(instance.parameterBits(index), floatBits(value)) << name;
+        EXPECT_TRUE(instance.setParameter(index, loaded_->info.parameters[index].defaultValue));
     }
-    ASSERT_TRUE(instance.setParameter(test::moduleParameter("Material"), 0));  // no debris for the check below
+    ASSERT_TRUE(instance.setParameter(test::moduleParameter(*loaded_, "Material"), 0));  // no debris for the check below
 
     EXPECT_TRUE(instance.setTime(0.0));
     EXPECT_TRUE(instance.setBeatInfo(128.0f, 0.25f));
@@ -153,28 +120,40 @@ TEST(HostContract, InstanceLifecycleWithFramesIntoTheHostFramebuffer) {
         frame = output.read();
     }
     EXPECT_EQ(test::drainGLErrors(), "");
-
-    // Gold where the performer is, nothing around it (the magenta padding never shows).
-    int inside = 0, warm = 0, bright = 0, leaks = 0;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = frame.pixel(x, y);
-            const int region = test::performerRegion(kWidth, kHeight, x, y);
-            if (region > 0) {
-                ++inside;
-                if (p[0] >= p[1] && p[1] >= p[2] && p[0] > p[2]) ++warm;
-                if (p[0] > 150) ++bright;
-            } else if (region < 0 && p[3] > 8) {
-                ++leaks;
-            }
-        }
-    EXPECT_GT(warm, inside * 3 / 4) << "the performer is gold";
-    EXPECT_GT(bright, 0) << "some of the gold is bright";
-    EXPECT_EQ(leaks, 0) << "pixels outside the performer have alpha";
+    EXPECT_EQ(GetParam().checkFrame(picture, frame), "");
 
     EXPECT_TRUE(instance.deinstantiate());
-    EXPECT_TRUE(loaded->host.deinitialise());
-    EXPECT_TRUE(loaded->host.initialise());  // the library is usable again afterwards
+    EXPECT_TRUE(loaded_->host.deinitialise());
+    EXPECT_TRUE(loaded_->host.initialise());  // the library is usable again afterwards
 }
+
+// The host's GL state is as it was after every frame: its framebuffer, viewport and clear colour
+// (the rest of the state a host hands over is the default state, which the other tests use).
+TEST_P(HostContract, FramesLeaveTheHostGLStateAsTheyFoundIt) {
+    host::PluginInstance instance;
+    ASSERT_TRUE(instance.instantiate(loaded_->host, 64, 36));
+    const host::Image picture = test::performerImage(64, 36);
+    host::InputTexture input;
+    host::HostFramebuffer output;
+    ASSERT_TRUE(input.create(picture) && output.create(64, 36));
+    const FFGLTextureStruct texture = input.record();
+    const FFGLTextureStruct* textures[1] = {&texture};
+    for (int i = 0; i < 3; ++i) {
+        output.bind();
+        glViewport(3, 2, 50, 30);
+        glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+        const GLStateSnapshot before = GLStateSnapshot::capture();
+        ProcessOpenGLStruct frame{1, const_cast<FFGLTextureStruct**>(textures), output.framebuffer()};
+        instance.setTime(i / 30.0);
+        ASSERT_EQ(instance.process(frame), FF_SUCCESS);
+        EXPECT_EQ(GLStateSnapshot::capture().differenceFrom(before), "") << "frame " << i;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    EXPECT_EQ(test::drainGLErrors(), "");
+    EXPECT_TRUE(instance.deinstantiate());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, HostContract, ::testing::ValuesIn(test::moduleCases()),
+                         [](const auto& info) { return test::moduleCaseName(info.param); });
 
 }  // namespace

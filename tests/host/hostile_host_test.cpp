@@ -1,7 +1,8 @@
 // A careless or hostile host: wrong codes, null pointers, bad indices, broken frame records and
-// non-finite values never crash the module and always get a failure answer.
+// non-finite values never crash the module and always get a failure answer. Once for every module
+// of the module table.
+#include "module_cases.h"
 #include "support/gl_test_context.h"
-#include "support/loaded_module.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,10 @@ bool failed(FFUInt32 code, FFMixed result) {
     return answersPointer ? host::isFailPointer(result.PointerValue) : result.UIntValue == FF_FAIL;
 }
 
-class HostileHost : public ::testing::Test {
+class HostileHost : public ::testing::TestWithParam<test::ModuleCase> {
 protected:
     void SetUp() override {
-        loaded_ = test::loadedModule();
+        loaded_ = test::loadedModule(GetParam().path);
         ASSERT_NE(loaded_, nullptr);
         ASSERT_TRUE(instance_.instantiate(loaded_->host, 64, 36));
     }
@@ -42,7 +43,7 @@ protected:
     host::PluginInstance instance_;
 };
 
-TEST_F(HostileHost, UnknownCodesFail) {
+TEST_P(HostileHost, UnknownCodesFail) {
     const FFUInt32 codes[] = {1, 3, 11, 12, 14, 24, 25, 26, 27, 28, 29, 30, 52, 53, 100, 1000, 0x7FFFFFFF, 0xFFFFFFFF};
     for (FFUInt32 code : codes) {
         EXPECT_EQ(call(code, value(0), false).UIntValue, FF_FAIL) << "code " << code << " without an instance";
@@ -50,7 +51,7 @@ TEST_F(HostileHost, UnknownCodesFail) {
     }
 }
 
-TEST_F(HostileHost, NullPointerForEveryPointerCodeFails) {
+TEST_P(HostileHost, NullPointerForEveryPointerCodeFails) {
     const FFUInt32 codes[] = {FF_SET_PARAMETER,        FF_PROCESS_OPENGL,      FF_INSTANTIATE_GL,
                               FF_SET_TIME,             FF_RESIZE,              FF_GET_PARAMETER_ELEMENT_NAME,
                               FF_GET_PARAMETER_ELEMENT_VALUE, FF_SET_PARAMETER_ELEMENT_VALUE, FF_SET_BEATINFO,
@@ -64,8 +65,9 @@ TEST_F(HostileHost, NullPointerForEveryPointerCodeFails) {
     EXPECT_TRUE(instance_.setParameter(0, 0.5f)) << "the instance still works";
 }
 
-TEST_F(HostileHost, ParameterIndexOutOfRangeFailsForEveryParameterCode) {
-    for (FFUInt32 index : {24u, 0xFFFFFFFFu}) {
+TEST_P(HostileHost, ParameterIndexOutOfRangeFailsForEveryParameterCode) {
+    const FFUInt32 count = static_cast<FFUInt32>(loaded_->info.parameters.size());
+    for (FFUInt32 index : {count, count + 1, 0xFFFFFFFFu}) {
         SCOPED_TRACE("index " + std::to_string(index));
         for (FFUInt32 code : {FF_GET_PARAMETER_NAME, FF_GET_PARAMETER_DEFAULT, FF_GET_PARAMETER_DISPLAY, FF_GET_PARAMETER,
                               FF_GET_PARAMETER_TYPE, FF_GET_NUM_PARAMETER_ELEMENTS, FF_GET_PARAMETER_USAGE,
@@ -98,12 +100,12 @@ TEST_F(HostileHost, ParameterIndexOutOfRangeFailsForEveryParameterCode) {
         EXPECT_TRUE(failed(FF_GET_PARAM_DISPLAY_NAME, call(FF_GET_PARAM_DISPLAY_NAME, pointer(&text))));
     }
     // An option element past the end fails as well.
-    GetParameterElementNameStruct pastEnd{test::moduleParameter("Material"), 12};
+    GetParameterElementNameStruct pastEnd{test::moduleParameter(*loaded_, "Material"), 12};
     EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_NAME, call(FF_GET_PARAMETER_ELEMENT_NAME, pointer(&pastEnd))));
     EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_VALUE, call(FF_GET_PARAMETER_ELEMENT_VALUE, pointer(&pastEnd))));
 }
 
-TEST_F(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {
+TEST_P(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {
     const host::Image picture = test::performerImage(64, 36);
     host::InputTexture input;
     ASSERT_TRUE(input.create(picture));
@@ -142,7 +144,7 @@ TEST_F(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {
     EXPECT_EQ(instance_.processFrame(input, output), FF_SUCCESS) << "a good frame still renders";
 }
 
-TEST_F(HostileHost, BadViewportsAndStaleHandlesFail) {
+TEST_P(HostileHost, BadViewportsAndStaleHandlesFail) {
     FFGLViewportStruct empty{0, 0, 0, 0};
     EXPECT_TRUE(failed(FF_INSTANTIATE_GL, call(FF_INSTANTIATE_GL, pointer(&empty), false)));
     FFGLViewportStruct flat{0, 0, 64, 0};
@@ -158,7 +160,7 @@ TEST_F(HostileHost, BadViewportsAndStaleHandlesFail) {
     EXPECT_EQ(loaded_->host.callValue(FF_GET_PARAMETER, 0, &foreign), FF_FAIL);
 }
 
-TEST_F(HostileHost, NonFiniteParameterValuesStillGiveValidPremultipliedFrames) {
+TEST_P(HostileHost, NonFiniteParameterValuesStillGiveValidPremultipliedFrames) {
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
     const float hostile[] = {nan, inf, -inf, nan, inf, -inf};
     size_t k = 0;
@@ -182,5 +184,8 @@ TEST_F(HostileHost, NonFiniteParameterValuesStillGiveValidPremultipliedFrames) {
     }
     test::drainGLErrors();
 }
+
+INSTANTIATE_TEST_SUITE_P(Modules, HostileHost, ::testing::ValuesIn(test::moduleCases()),
+                         [](const auto& info) { return test::moduleCaseName(info.param); });
 
 }  // namespace

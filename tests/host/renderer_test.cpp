@@ -243,33 +243,54 @@ TEST_F(Renderer, BadArgumentsAndInputsExitWithTwoAndLeaveNoOutput) {
     }
 }
 
-// Effect files run by the effect-file module through the whole pipeline: each example compiles
-// and draws something of its own over the moving performer (its Mix at 0 gives the input back).
-TEST_F(Renderer, ExampleEffectFilesCompileAndDraw) {
+// The examples, run by the effect-file module through the whole pipeline over the moving
+// performer: each compiles, and each of its parameters named here, set by its declared name,
+// changes its picture. Every example of the folder has a row.
+TEST_F(Renderer, ExampleEffectFilesCompileAndTheirParametersChangeThePicture) {
+    struct Example {
+        const char* start;  // the demo's frame at 10 fps: walking in at 8, standing in the middle at 30
+        std::vector<std::string> settings;
+    };
+    const std::map<std::string, Example> examplesToCheck = {
+        {"echo_trail.glsl", {"8", {"Amount=0", "Tint=0.6"}}},
+        {"mask_outline.glsl", {"8", {"Brightness=0", "Colour=0.0"}}},
+        {"velocity_tint.glsl", {"8", {"Amount=0", "Mix=0"}}},
+        {"velocity_smear.glsl", {"8", {"Length=0", "Streaks=1"}}},
+        {"state_trail.glsl", {"8", {"Mix=0", "Paint=0.3"}}},
+        {"spotlight.glsl", {"30", {"Centre_x=0.1", "Light_brightness=0.2"}}},
+    };
     int examples = 0;
     for (const auto& entry : fs::directory_iterator(ORVO_EXAMPLES_DIR)) {
         if (entry.path().extension() != ".glsl") continue;
         ++examples;
-        SCOPED_TRACE(entry.path().filename().string());
-        for (const char* mix : {"1", "0"}) {
-            const ProcessResult run = render({"--effect", entry.path().string(), "-o", at(std::string("mix") + mix + "/f_%02d.png"),
-                                              "--size", "160x90", "--fps", "10", "--frames", "5", "--set",
-                                              std::string("Mix=") + mix});
-            ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(examplesToCheck.count(name)) << "an example without parameters to check";
+        const Example& example = examplesToCheck.at(name);
+        auto renderWith = [&](const std::string& folder, const std::string& setting) {
+            std::vector<std::string> args = {"--effect", entry.path().string(), "-o", at(folder + "/f_%02d.png"),
+                                             "--size", "128x72", "--fps", "10", "--frames", "4", "--start", example.start};
+            if (!setting.empty()) args.insert(args.end(), {"--set", setting});
+            const ProcessResult run = render(args);
+            EXPECT_EQ(run.exitCode, 0) << run.err;
+            return readPng(folder + "/f_04.png");
+        };
+        const host::Image defaults = renderWith("defaults", "");
+        for (const std::string& setting : example.settings) {
+            const host::Image changed = renderWith("set", setting);
+            ASSERT_EQ(changed.rgba.size(), defaults.rgba.size()) << setting;
+            int different = 0;
+            for (size_t i = 0; i < changed.rgba.size(); i += 4) {
+                int most = 0;
+                for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(changed.rgba[i + c] - defaults.rgba[i + c]));
+                different += most > 24;
+            }
+            EXPECT_GT(different, 30) << setting << " changed too few pixels";
+            fs::remove_all(folder_ / "set");
         }
-        const host::Image effect = readPng("mix1/f_05.png"), input = readPng("mix0/f_05.png");
-        ASSERT_EQ(effect.rgba.size(), input.rgba.size());
-        int changed = 0;
-        for (size_t i = 0; i < effect.rgba.size(); i += 4) {
-            int most = 0;
-            for (int c = 0; c < 4; ++c) most = std::max(most, std::abs(effect.rgba[i + c] - input.rgba[i + c]));
-            changed += most > 24;
-        }
-        EXPECT_GT(changed, 40) << "pixels the effect changed";
-        fs::remove_all(folder_ / "mix1");
-        fs::remove_all(folder_ / "mix0");
+        fs::remove_all(folder_ / "defaults");
     }
-    EXPECT_GE(examples, 2);
+    EXPECT_GE(examples, 6);
 }
 
 TEST_F(Renderer, EffectFileThatDrawsMagentaAndOneThatDoesNotCompile) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace orvo::test {
 
@@ -16,21 +17,21 @@ double ellipseDistance(int width, int height, int x, int y) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
-LoadedModule* load() {
+LoadedModule* load(const std::string& path) {
     auto* loaded = new LoadedModule;  // lives for the process: the module stays mapped to the end
-    if (!loaded->module.load(ORVO_MODULE_PATH)) {
+    if (!loaded->module.load(path)) {
         ADD_FAILURE() << loaded->module.error();
         return nullptr;
     }
     loaded->host = host::PluginHost(loaded->module.plugMain());
     std::string error;
     if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise or read " << ORVO_MODULE_PATH << ": " << error;
+        ADD_FAILURE() << "cannot initialise or read " << path << ": " << error;
         return nullptr;
     }
     host::PluginInstance first;
     if (!first.instantiate(loaded->host, 64, 36)) {
-        ADD_FAILURE() << "cannot instantiate " << ORVO_MODULE_PATH;
+        ADD_FAILURE() << "cannot instantiate " << path;
         return nullptr;
     }
     loaded->host.readDisplayNames(first.handle(), &loaded->info);
@@ -39,18 +40,23 @@ LoadedModule* load() {
 
 }  // namespace
 
-const LoadedModule* loadedModule() {
+const LoadedModule* loadedModule(const std::string& path) {
     if (!ensureGLContext()) return nullptr;
-    static LoadedModule* loaded = load();
-    if (!loaded) ADD_FAILURE() << "the plugin module is not usable";
-    return loaded;
+    static std::map<std::string, LoadedModule*> loaded;
+    if (!loaded.count(path)) loaded[path] = load(path);
+    if (!loaded[path]) ADD_FAILURE() << "the plugin module " << path << " is not usable";
+    return loaded[path];
+}
+
+std::uint32_t moduleParameter(const LoadedModule& module, const char* name) {
+    const host::ParameterInfo* p = module.info.findParameter(name);
+    EXPECT_NE(p, nullptr) << "no parameter " << name;
+    return p ? p->index : 0;
 }
 
 std::uint32_t moduleParameter(const char* name) {
     const LoadedModule* loaded = loadedModule();
-    const host::ParameterInfo* p = loaded ? loaded->info.findParameter(name) : nullptr;
-    EXPECT_NE(p, nullptr) << "no parameter " << name;
-    return p ? p->index : 0;
+    return loaded ? moduleParameter(*loaded, name) : 0;
 }
 
 host::Image performerImage(int width, int height) {

@@ -6,6 +6,8 @@
 #include "host/plugin_host.h"
 #include "host/plugin_module.h"
 
+#include <string>
+
 namespace orvo::test {
 
 struct LoadedModule {
@@ -14,12 +16,14 @@ struct LoadedModule {
     host::PluginInfo info;  // display names filled from a first instance
 };
 
-// Makes the test context current, then loads, initialises and reads the module the first time.
-// Null (and the calling test failed) when any step fails.
-const LoadedModule* loadedModule();
+// Makes the test context current, then loads, initialises and reads the module the first time
+// (the plugin module unless a path is given; each path once per process). Null (and the calling
+// test failed) when any step fails.
+const LoadedModule* loadedModule(const std::string& path = ORVO_MODULE_PATH);
 
 // Index of a parameter of the loaded module by name (fails the test and returns 0 when missing).
 std::uint32_t moduleParameter(const char* name);
+std::uint32_t moduleParameter(const LoadedModule& module, const char* name);
 
 // A keyed performer as hosts hand it: premultiplied, an opaque ellipse in the middle third with
 // a luminance ramp (something for the relief), fully transparent around it.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,31 @@ TEST_F(Preview, FileChangedBetweenTwoFramesIsReloaded) {
     EXPECT_GT(shareOf(view(run.shot), 0, 255, 0), 0.99);
 }
 
+// Declared controls: the value set for Level stays across a reload that adds a control, and a
+// header fault shows as a compile error does, over the last good picture.
+TEST_F(Preview, DeclaredControlsAreKeptAcrossAReloadAndHeaderFaultsShow) {
+    const char* red = "/*{\"INPUTS\": [{\"NAME\": \"Level\", \"TYPE\": \"float\", \"DEFAULT\": 0.2}]}*/\n"
+                      "void main() { fragColor = vec4(Level, 0.0, 0.0, 1.0); }\n";
+    const char* green = "/*{\"INPUTS\": [{\"NAME\": \"Extra\", \"TYPE\": \"bool\"},\n"
+                        "  {\"NAME\": \"Level\", \"TYPE\": \"float\", \"DEFAULT\": 0.2}]}*/\n"
+                        "void main() { fragColor = vec4(0.0, Level, Extra ? 1.0 : 0.0, 1.0); }\n";
+    const char* faulty = "/*{\"INPUTS\": [{\"NAME\": \"Level\", \"TYPE\": \"float\", \"MIN\": 2, \"MAX\": 1}]}*/\n"
+                         "void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n";
+    for (const auto& [edited, expected] : {std::pair<const char*, std::array<int, 3>>{green, {0, 255, 0}},
+                                           {faulty, {255, 0, 0}}}) {
+        writeFile(file("declared.glsl"), red);
+        std::vector<std::string> args = scripted(file("declared.png"), 6);
+        args.insert(args.end(), {"--effect", file("declared.glsl").string(), "--set", "Level=1"});
+        const PreviewRun run = this->run(args, 2, [&] { writeFile(file("declared.glsl"), edited); });
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_GT(shareOf(view(run.shot), expected[0], expected[1], expected[2]), 0.99) << run.out;
+        if (edited == faulty)
+            EXPECT_NE(run.out.find("effect error: " + file("declared.glsl").string() + ":1:"), std::string::npos) << run.out;
+        else
+            EXPECT_NE(run.out.find("reloaded "), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(Preview, BadArgumentsAndUnreadableFilesExitWithTwo) {
     writeFile(file("empty.glsl"), "");
     const std::vector<std::vector<std::string>> cases = {
@@ -249,6 +275,7 @@ TEST(CompileErrorText, LeadsEachErrorWithItsChunkAndLine) {
         {"Fragment Shader error: 0:9(1): error: one\n0:10(2): error: two\n  line 9: effect source, line 1\n",
          "effect source, line 1: error: one\n0:10(2): error: two"},
         {"", "the effect file cannot be read, or the module refused it"},
+        {"a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1\n", "a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1"},
     };
     for (const Case& c : cases) EXPECT_EQ(preview::describeCompileError(c.log), c.expected) << c.log;
 }

@@ -1,11 +1,13 @@
-// "Orvo Effect File": an effect of the family whose GLSL source is a file, for the tools only (the
-// shipped module reads no file). The file is named by ORVO_EFFECT_FILE and read whenever the
-// module makes an instance, so a host picks up an edited file by making a new instance. Its
-// source goes through setupEffect like the Gold source, so it runs through the whole frame
-// pipeline; compile errors go to the host's log function as well as to standard output.
+// "Orvo Effect File": an effect of the family read from the effect file named by ORVO_EFFECT_FILE,
+// for the tools only (the shipped module reads no file; a packed effect carries its file inside).
+// The file is read whenever the module makes an object, the prototype included, so a host picks
+// up an edited file by initialising the module again, and its declared inputs become the
+// parameters. A missing file or a header with a fault fails the call and the host's log says why;
+// compile errors go to the host's log as well.
+#include "effect_file/effect_definition.h"
+#include "effect_file/effect_file_effect.h"
 #include "ffgl/host_log.h"
 #include "ffgl/plugin_info.h"
-#include "framework/fx_base.h"
 #include "gl/program_cache.h"
 
 #include <cstdlib>
@@ -15,51 +17,37 @@
 
 namespace {
 
-using ffglqs::ParamRange;
-
-bool mentions(const std::string& source, const char* name) { return source.find(name) != std::string::npos; }
-
-class EffectFile : public FXBase {
-public:
-    explicit EffectFile(const std::string& source) {
-        // A few general-purpose controls the file's code may read as uniforms of these names.
-        AddParam(ParamRange::Create("Amount", 1.0f, {0.0f, 1.0f}));
-        AddParam(ParamRange::Create("Size", 0.5f, {0.0f, 1.0f}));
-        AddParam(ParamRange::Create("Speed", 1.0f, {0.0f, 3.0f}));
-        AddParam(ParamRange::Create("Hue", 0.0f, {0.0f, 1.0f}));
-        AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
-        // The memory features a source asks for by using them: past frames, its own state, a
-        // pre-pass.
-        if (mentions(source, "echoAt") || mentions(source, "echoTex")) EnableHistory(4);
-        if (mentions(source, "fxState")) EnableState();
-        if (mentions(source, "fxPre")) EnablePre();
-        setupEffect(source, 0, 4, 0);
-    }
-};
-
-bool readEffectFile(std::string* source) {
-    const char* path = std::getenv("ORVO_EFFECT_FILE");
-    if (!path || !*path) return false;
-    std::ifstream file(path, std::ios::binary);
+bool readEffectFile(std::string* path, std::string* text) {
+    const char* named = std::getenv("ORVO_EFFECT_FILE");
+    if (!named || !*named) return false;
+    std::ifstream file(named, std::ios::binary);
     if (!file) return false;
-    std::ostringstream text;
-    text << file.rdbuf();
+    std::ostringstream contents;
+    contents << file.rdbuf();
     if (file.bad()) return false;
-    *source = text.str();
+    *path = named;
+    *text = contents.str();
     return true;
 }
 
-// Called by the module inside plugMain; a missing or unreadable file fails the instantiation.
 CFFGLPlugin* createEffectFile() {
-    std::string source;
-    if (!readEffectFile(&source)) return nullptr;
+    std::string path, text;
+    if (!readEffectFile(&path, &text)) {
+        ffgl::logToHost("the effect file named by ORVO_EFFECT_FILE cannot be read");
+        return nullptr;
+    }
+    const orvo::effect_file::EffectDefinition definition = orvo::effect_file::readEffectDefinition(path, text);
+    if (!definition.ok()) {
+        ffgl::logToHost(definition.describeProblems().c_str());
+        return nullptr;
+    }
     static const bool listening = [] {
         orvo::ProgramCache::instance().setErrorListener(
             [](const std::string& message) { ffgl::logToHost(message.c_str()); });
         return true;
     }();
     (void)listening;
-    return new EffectFile(source);
+    return new orvo::effect_file::EffectFileEffect(definition);
 }
 
 const CFFGLPluginInfo g_pluginInfo(createEffectFile, "7KEF", "Orvo Effect File", 2, 1, 1, 0, ffgl::FF_EFFECT,

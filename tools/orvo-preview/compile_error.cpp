@@ -9,7 +9,12 @@ namespace orvo::preview {
 
 std::string describeCompileError(const std::string& log) {
     const size_t start = log.find("Shader error: ");
-    if (start == std::string::npos) return "the effect file cannot be read, or the module refused it";
+    if (start == std::string::npos) {
+        // Not a compile error: what the module said (a fault of the header, with its place), if anything.
+        const size_t first = log.find_first_not_of(" \n"), last = log.find_last_not_of(" \n");
+        return first == std::string::npos ? "the effect file cannot be read, or the module refused it"
+                                          : log.substr(first, last - first + 1);
+    }
     // The module writes the driver's log after "Shader error: ", then "  line N: where" for each
     // line the log names.
     std::istringstream lines(log.substr(start + 14));

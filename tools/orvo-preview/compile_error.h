@@ -7,8 +7,9 @@
 
 namespace orvo::preview {
 
-// log: what the module said, possibly with other messages before the error. Names the file as
-// unreadable when it holds no shader error.
+// log: what the module said, possibly with other messages before the error. Without a shader
+// error it is what the module said (a header's faults), or, when it said nothing, that the file
+// cannot be read.
 std::string describeCompileError(const std::string& log);
 
 }  // namespace orvo::preview

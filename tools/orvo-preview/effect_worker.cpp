@@ -64,6 +64,14 @@ struct Session {
         module.unload();
     }
 
+    // Initialises the module again, so an effect file's declared inputs are read again; the live
+    // instance runs on meanwhile. False when the module refuses (a header fault) or says nothing.
+    bool reinitialise(host::PluginInfo* fresh) {
+        if (initialised) host.deinitialise();
+        initialised = host.initialise();
+        return initialised && host.readInfo(fresh);
+    }
+
     bool instantiate(int width, int height, const std::vector<float>& values) {
         auto fresh = std::make_unique<host::PluginInstance>();
         if (!fresh->instantiate(host, width, height)) return false;
@@ -179,7 +187,11 @@ void EffectWorker::runSession() {
     if (!s.module.load(settings_.pluginPath)) badInput("cannot load the plugin " + s.module.error());
     render::installPluginLog(s.module, "orvo-preview");
     s.host = host::PluginHost(s.module.plugMain());
-    if (!s.host.initialise()) renderFailure(settings_.pluginPath + ": the plugin refused to initialise");
+    if (!s.host.initialise()) {
+        if (!settings_.effectFile.empty())
+            badInput("the effect file " + settings_.effectFile + " has a fault:\n" + describeCompileError(render::takePluginLog()));
+        renderFailure(settings_.pluginPath + ": the plugin refused to initialise");
+    }
     s.initialised = true;
     if (!s.host.readInfo(&s.info, &error)) renderFailure(settings_.pluginPath + ": " + error);
 
@@ -277,9 +289,24 @@ void EffectWorker::runSession() {
             if (!(now == stamp)) {
                 stamp = now;
                 render::takePluginLog();
-                if (s.instantiate(width, height, values)) {
+                // The declared inputs may have changed: values carry over where the names match.
+                host::PluginInfo fresh;
+                std::vector<float> freshDefaults, freshValues;
+                const bool declared = s.reinitialise(&fresh);
+                for (const host::ParameterInfo& p : fresh.parameters) {
+                    freshDefaults.push_back(p.defaultValue);
+                    const host::ParameterInfo* before = nullptr;
+                    for (const host::ParameterInfo& old : s.info.parameters)
+                        if (old.name == p.name && old.type == p.type) before = &old;
+                    freshValues.push_back(before && before->index < values.size() ? values[before->index] : p.defaultValue);
+                }
+                if (declared && s.instantiate(width, height, freshValues)) {
+                    s.info = fresh;
+                    defaults = freshDefaults;
+                    values = freshValues;
                     effectError.clear();
                     ++reloads;
+                    namesRead = false;
                     readNames();
                     if (settings_.verbose) std::printf("reloaded %s\n", settings_.effectFile.c_str());
                 } else {

@@ -77,8 +77,13 @@ int run(const Options& options) {
         session.open(toolPluginPath(options.effect, options.plugin), width, height);
     } catch (const ToolError&) {
         // A file that does not compile is the user's input, not a failure of the renderer.
-        if (!options.effect.empty() && takePluginLog().find("Shader error") != std::string::npos)
-            badInput("the effect file " + options.effect + " does not compile (the error is above)");
+        if (!options.effect.empty()) {
+            const std::string log = takePluginLog();
+            if (log.find("Shader error") != std::string::npos)
+                badInput("the effect file " + options.effect + " does not compile (the error is above)");
+            if (log.find(": error: ") != std::string::npos)
+                badInput("the effect file " + options.effect + " has a fault in its header (the error is above)");
+        }
         throw;
     }
     ParameterAnimation animation(session.info(), request, fps);

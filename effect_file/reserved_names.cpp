@@ -1,0 +1,133 @@
+#include "effect_file/reserved_names.h"
+
+#include "framework/fx_base.h"
+
+#include <cctype>
+
+namespace orvo::effect_file {
+
+namespace {
+
+const char* const kKeywords[] = {
+    "attribute", "const", "uniform", "varying", "layout", "centroid", "flat", "smooth", "noperspective", "patch",
+    "sample", "break", "continue", "do", "for", "while", "switch", "case", "default", "if", "else", "subroutine",
+    "in", "out", "inout", "float", "double", "int", "void", "bool", "true", "false", "invariant", "precise",
+    "discard", "return", "mat2", "mat3", "mat4", "dmat2", "dmat3", "dmat4", "vec2", "vec3", "vec4", "ivec2",
+    "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "dvec2", "dvec3", "dvec4", "uint", "uvec2", "uvec3", "uvec4",
+    "lowp", "mediump", "highp", "precision", "sampler1D", "sampler2D", "sampler3D", "samplerCube", "struct",
+    "sampler2DRect", "sampler2DArray", "samplerBuffer", "isampler2D", "usampler2D", "sampler2DShadow",
+    "common", "partition", "active", "asm", "class", "union", "enum", "typedef", "template", "this", "resource",
+    "goto", "inline", "noinline", "public", "static", "extern", "external", "interface", "long", "short", "half",
+    "fixed", "unsigned", "superp", "input", "output", "hvec2", "hvec3", "hvec4", "fvec2", "fvec3", "fvec4",
+    "sizeof", "cast", "namespace", "using", "main"};
+
+const char* const kBuiltIns[] = {
+    "radians", "degrees", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh",
+    "atanh", "pow", "exp", "log", "exp2", "log2", "sqrt", "inversesqrt", "abs", "sign", "floor", "trunc", "round",
+    "roundEven", "ceil", "fract", "mod", "modf", "min", "max", "clamp", "mix", "step", "smoothstep", "isnan",
+    "isinf", "fma", "length", "distance", "dot", "cross", "normalize", "faceforward", "reflect", "refract",
+    "matrixCompMult", "outerProduct", "transpose", "determinant", "inverse", "lessThan", "lessThanEqual",
+    "greaterThan", "greaterThanEqual", "equal", "notEqual", "any", "all", "not", "texture", "textureSize",
+    "texelFetch", "textureLod", "textureOffset", "textureGrad", "textureProj", "texture2D", "dFdx", "dFdy",
+    "fwidth", "floatBitsToInt", "intBitsToFloat", "packUnorm2x16", "unpackUnorm2x16", "emit", "EmitVertex"};
+
+// The FXBase an effect file would get with every feature on, for its texts and parameter names.
+class EveryFeature : public FXBase {
+public:
+    EveryFeature() {
+        EnableHistory(4);
+        EnableState();
+        EnablePre();
+        setupEffect("void main() {}\nvec4 fxPre(vec2 uv) { return vec4(0.0); }\nvec4 fxState(vec2 uv) { return vec4(0.0); }\n",
+                    1, 4, 0);
+    }
+};
+
+bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Removes // and /* */ comments.
+std::string withoutComments(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "//") == 0) {
+            while (i < text.size() && text[i] != '\n') ++i;
+            out += '\n';
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            i = end == std::string::npos ? text.size() : end + 1;
+            out += ' ';
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Names declared at the outermost level of a GLSL text: a macro after #define, and any
+// identifier outside braces and parentheses that is followed by ( ; = [ , or { (a function, a
+// global, a uniform, a constant, a struct).
+void collectDeclaredNames(const std::string& glsl, std::unordered_set<std::string>* names) {
+    const std::string text = withoutComments(glsl);
+    int depth = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '#') {
+            const size_t end = text.find('\n', i);
+            const std::string line = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+            size_t at = line.find("define");
+            if (at != std::string::npos) {
+                at += 6;
+                while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
+                size_t stop = at;
+                while (stop < line.size() && identifierChar(line[stop])) ++stop;
+                if (stop > at) names->insert(line.substr(at, stop - at));
+            }
+            i = end == std::string::npos ? text.size() : end + 1;
+            continue;
+        }
+        if (c == '{' || c == '(') ++depth;
+        if (c == '}' || c == ')') --depth;
+        if (depth == 0 && (std::isalpha(static_cast<unsigned char>(c)) || c == '_') && (i == 0 || !identifierChar(text[i - 1]))) {
+            size_t stop = i;
+            while (stop < text.size() && identifierChar(text[stop])) ++stop;
+            size_t next = stop;
+            while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next]))) ++next;
+            if (next < text.size() && std::string("(;=[,{").find(text[next]) != std::string::npos)
+                names->insert(text.substr(i, stop - i));
+            i = stop;
+            continue;
+        }
+        ++i;
+    }
+}
+
+}  // namespace
+
+const std::unordered_set<std::string>& libraryNames() {
+    static const std::unordered_set<std::string> names = [] {
+        std::unordered_set<std::string> all;
+        const EveryFeature fx;
+        collectDeclaredNames(fx.BuildFragmentShader(), &all);
+        collectDeclaredNames(fx.BuildFragmentShaderFor(fx.GetPrePassText().text), &all);
+        collectDeclaredNames(fx.BuildFragmentShaderFor(fx.GetStatePassText().text), &all);
+        collectDeclaredNames(fx.GetVertexShader(), &all);
+        for (const auto& param : fx.GetParams()) all.insert(param->GetName());
+        for (const char* keyword : kKeywords) all.erase(keyword);
+        for (const char* builtIn : kBuiltIns) all.erase(builtIn);
+        return all;
+    }();
+    return names;
+}
+
+const char* reservedAs(const std::string& name) {
+    for (const char* keyword : kKeywords)
+        if (name == keyword) return "a GLSL keyword";
+    for (const char* builtIn : kBuiltIns)
+        if (name == builtIn) return "a GLSL built-in function";
+    if (libraryNames().count(name)) return "a uniform, function or parameter of the framework's library";
+    return nullptr;
+}
+
+}  // namespace orvo::effect_file

@@ -1,0 +1,200 @@
+#include "fx_check.h"
+
+#include "compile_error.h"
+#include "fx_pack.h"
+
+#include "host/headless_context.h"
+#include "host/image.h"
+#include "host/plugin_module.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace orvo::fx {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex g_logMutex;
+std::string g_log;
+
+void FFGL_CALL collectLog(const char* message) {
+    if (!message) return;
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    g_log += message;
+    if (g_log.empty() || g_log.back() != '\n') g_log += '\n';
+}
+
+std::string takeLog() {
+    std::lock_guard<std::mutex> lock(g_logMutex);
+    std::string text;
+    text.swap(g_log);
+    return text;
+}
+
+// A keyed performer-like test picture: an opaque ellipse with a gradient, transparent around it.
+host::Image testPicture(int width, int height) {
+    host::Image image(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5 - width * 0.5) / (width * 0.2), dy = (y + 0.5 - height * 0.5) / (height * 0.4);
+            const double alpha = std::sqrt(dx * dx + dy * dy) < 1.0 ? 1.0 : 0.0;
+            std::uint8_t* p = image.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(255 * alpha * x / width);
+            p[1] = static_cast<std::uint8_t>(255 * alpha * y / height);
+            p[2] = static_cast<std::uint8_t>(128 * alpha);
+            p[3] = static_cast<std::uint8_t>(255 * alpha);
+        }
+    return image;
+}
+
+const char* typeName(std::uint32_t type) {
+    switch (type) {
+        case ffgl::FF_TYPE_BOOLEAN: return "switch";
+        case ffgl::FF_TYPE_EVENT: return "button";
+        case ffgl::FF_TYPE_OPTION: return "menu";
+        case ffgl::FF_TYPE_INTEGER: return "whole number";
+        case ffgl::FF_TYPE_XPOS: return "x position";
+        case ffgl::FF_TYPE_YPOS: return "y position";
+        case ffgl::FF_TYPE_HUE: return "colour hue";
+        case ffgl::FF_TYPE_SATURATION: return "colour saturation";
+        case ffgl::FF_TYPE_BRIGHTNESS: return "colour brightness";
+        case ffgl::FF_TYPE_ALPHA: return "colour alpha";
+        default: return "number";
+    }
+}
+
+// While it lives, a standard stream goes nowhere: the module writes the driver's raw log to both,
+// and the check prints it in the author's terms instead.
+class QuietStream {
+public:
+    explicit QuietStream(int fd) : fd_(fd) {
+        std::fflush(nullptr);
+        saved_ = dup(fd_);
+        const int sink = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && sink >= 0) dup2(sink, fd_);
+        if (sink >= 0) close(sink);
+    }
+    ~QuietStream() {
+        std::fflush(nullptr);
+        if (saved_ >= 0) {
+            dup2(saved_, fd_);
+            close(saved_);
+        }
+    }
+    QuietStream(const QuietStream&) = delete;
+    QuietStream& operator=(const QuietStream&) = delete;
+
+private:
+    int fd_;
+    int saved_ = -1;
+};
+
+}  // namespace
+
+std::string compileErrorsInFile(const std::string& log, const std::string& fileName) {
+    std::istringstream lines(preview::describeCompileError(log));
+    std::string line, text;
+    const std::string marker = "effect source, line ";
+    while (std::getline(lines, line)) {
+        const size_t at = line.find(marker);
+        int number = 0, consumed = 0;
+        if (at != std::string::npos && std::sscanf(line.c_str() + at + marker.size(), "%d: %n", &number, &consumed) == 1)
+            text += fileName + ":" + std::to_string(number) + ": " + line.substr(at + marker.size() + consumed) + "\n";
+        else
+            text += line + "\n";
+    }
+    return text;
+}
+
+std::string describeParameters(const host::PluginInfo& info) {
+    std::string text;
+    char line[256];
+    for (const host::ParameterInfo& p : info.parameters) {
+        std::snprintf(line, sizeof line, "  %-20s %-22s %-18s", p.name.c_str(), ("\"" + p.shownName() + "\"").c_str(),
+                      typeName(p.type));
+        text += line;
+        if (p.isOption()) {
+            text += "  ";
+            for (size_t i = 0; i < p.optionLabels.size(); ++i) text += (i ? " | " : "") + p.optionLabels[i];
+            text += "  (default " + (static_cast<size_t>(p.defaultValue) < p.optionLabels.size()
+                                         ? p.optionLabels[static_cast<size_t>(p.defaultValue)]
+                                         : std::string("?")) + ")";
+        } else if (p.type != ffgl::FF_TYPE_BOOLEAN && p.type != ffgl::FF_TYPE_EVENT) {
+            std::snprintf(line, sizeof line, "  %g .. %g  (default %g)", p.minimum, p.maximum, p.defaultValue);
+            text += line;
+        } else {
+            text += p.defaultValue != 0.0f ? "  (default on)" : "  (default off)";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::string& linuxTemplate) {
+    CheckResult result;
+    const QuietStream quietOutput(STDOUT_FILENO), quietErrors(STDERR_FILENO);
+    std::error_code error;
+    const fs::path scratch = fs::temp_directory_path(error) / ("orvo-fx-check-" + std::to_string(getpid()) + ".so");
+    std::string why;
+    if (!packEffect(effect, linuxTemplate, scratch.string(), &why)) {
+        result.errors = why;
+        return result;
+    }
+    host::PluginModule module;
+    const bool loaded = module.load(scratch.string());
+    fs::remove(scratch, error);  // mapped now; the name is no longer needed
+    if (!loaded) {
+        result.errors = module.error();
+        return result;
+    }
+    if (module.setLogCallback()) module.setLogCallback()(collectLog);
+    host::PluginHost plugin(module.plugMain());
+    if (!plugin.initialise() || !plugin.readInfo(&result.info, &why)) {
+        result.errors = "the module refused the effect: " + takeLog() + why;
+        return result;
+    }
+    host::HeadlessContext context;
+    if (!context.create() || !host::loadGLEntryPoints(&why)) {
+        result.errors = "no OpenGL 4.1 context to compile on: " + (context.error().empty() ? why : context.error());
+        return result;
+    }
+    constexpr int kWidth = 160, kHeight = 90;
+    {
+        host::PluginInstance instance;
+        if (!instance.instantiate(plugin, kWidth, kHeight)) {
+            const std::string log = takeLog();
+            result.errors = log.find("Shader error: ") != std::string::npos ? compileErrorsInFile(log, effect.fileName)
+                                                                             : "the effect does not instantiate: " + log;
+            return result;
+        }
+        plugin.readDisplayNames(instance.handle(), &result.info);
+        host::InputTexture input;
+        host::HostFramebuffer output;
+        if (!input.create(testPicture(kWidth, kHeight)) || !output.create(kWidth, kHeight)) {
+            result.errors = "cannot make the test picture's textures";
+            return result;
+        }
+        for (int frame = 0; frame < 2; ++frame) {
+            instance.setTime(frame / 30.0);
+            if (instance.processFrame(input, output) != ffgl::FF_SUCCESS) {
+                result.errors = "the effect refused frame " + std::to_string(frame + 1) + ": " + takeLog();
+                return result;
+            }
+        }
+        instance.deinstantiate();
+        input.release();
+        output.release();
+    }
+    plugin.deinitialise();
+    result.ok = true;
+    return result;
+}
+
+}  // namespace orvo::fx

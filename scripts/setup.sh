@@ -9,13 +9,12 @@ packages=(
   libgtest-dev libpng-dev
   ffmpeg                          # video input and output of the renderer
   libaubio-dev                    # the renderer's onset and tempo detection in the sound
-  nlohmann-json3-dev              # JSON files: the renderer's --keys
+  nlohmann-json3-dev              # JSON: the renderer's --keys and the effect files' header
   libglfw3-dev libimgui-dev       # the live preview's window and controls
   xvfb xauth                      # a virtual X display for the preview's window tests
   glslang-tools                   # the Khronos reference compiler checks every shader text
   mesa-vulkan-drivers libvulkan-dev  # AMD's shader compiler on RADV's null device: the GPU cost budget
   glslang-dev                     # GLSL to SPIR-V for it
-  nlohmann-json3-dev              # the JSON header of effect files
 )
 mingw=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix)  # the Windows DLL's cross compilers
 if [ "${ORVO_WITH_WINDOWS:-0}" = 1 ]; then

@@ -42,10 +42,11 @@ LoadedModule* load(const std::string& path) {
 
 const LoadedModule* loadedModule(const std::string& path) {
     if (!ensureGLContext()) return nullptr;
-    static std::map<std::string, LoadedModule*> loaded;
-    if (!loaded.count(path)) loaded[path] = load(path);
-    if (!loaded[path]) ADD_FAILURE() << "the plugin module " << path << " is not usable";
-    return loaded[path];
+    // Never destroyed, like the modules it holds: the leak checker at exit still reaches them.
+    static auto* loaded = new std::map<std::string, LoadedModule*>;
+    if (!loaded->count(path)) (*loaded)[path] = load(path);
+    if (!(*loaded)[path]) ADD_FAILURE() << "the plugin module " << path << " is not usable";
+    return (*loaded)[path];
 }
 
 std::uint32_t moduleParameter(const LoadedModule& module, const char* name) {

@@ -224,8 +224,9 @@ TEST_F(Preview, DeclaredControlsAreKeptAcrossAReloadAndHeaderFaultsShow) {
                         "void main() { fragColor = vec4(0.0, Level, Extra ? 1.0 : 0.0, 1.0); }\n";
     const char* faulty = "/*{\"INPUTS\": [{\"NAME\": \"Level\", \"TYPE\": \"float\", \"MIN\": 2, \"MAX\": 1}]}*/\n"
                          "void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n";
-    for (const auto& [edited, expected] : {std::pair<const char*, std::array<int, 3>>{green, {0, 255, 0}},
-                                           {faulty, {255, 0, 0}}}) {
+    for (const auto& edit : {std::pair<const char*, std::array<int, 3>>{green, {0, 255, 0}}, {faulty, {255, 0, 0}}}) {
+        const char* edited = edit.first;
+        const std::array<int, 3>& expected = edit.second;
         writeFile(file("declared.glsl"), red);
         std::vector<std::string> args = scripted(file("declared.png"), 6);
         args.insert(args.end(), {"--effect", file("declared.glsl").string(), "--set", "Level=1"});

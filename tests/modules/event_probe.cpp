@@ -1,9 +1,12 @@
 // A plugin module with one event parameter, "Hit", that reads it as plugins built on the FFGL
 // SDK's quick-start read a trigger: the value it holds when the frame comes. It draws nothing.
 // eventProbeFrames() tells a test what each frame so far saw, one character a frame ("1" for a
-// press, "0" for none), across all instances.
+// press, "0" for none), across all instances. With ORVO_PROBE_REFUSE set to "initialise" or
+// "info" it refuses FF_INITIALISE_V2, or its parameter count, as a broken module would.
 #include "ffgl/ffgl_abi.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,16 +35,21 @@ FFMixed pointer(void* p) {
     return mixed;
 }
 
+bool refuses(const char* what) {
+    const char* refused = std::getenv("ORVO_PROBE_REFUSE");
+    return refused && std::strcmp(refused, what) == 0;
+}
+
 FFMixed answer(FFUInt32 code, FFMixed input, Instance* self) {
     const FFUInt32 in = input.UIntValue;
     switch (code) {
-        case FF_INITIALISE_V2:
+        case FF_INITIALISE_V2: return value(refuses("initialise") ? FFUInt32{FF_FAIL} : FFUInt32{FF_SUCCESS});
         case FF_DEINITIALISE: return value(FF_SUCCESS);
         case FF_GET_INFO: return pointer(&g_info);
         case FF_GET_EXTENDED_INFO: return pointer(&g_extended);
         case FF_GET_PLUGIN_CAPS:
             return value(in == FF_CAP_MINIMUM_INPUT_FRAMES || in == FF_CAP_MAXIMUM_INPUT_FRAMES ? 1u : FFUInt32{FF_FALSE});
-        case FF_GET_NUM_PARAMETERS: return value(1);
+        case FF_GET_NUM_PARAMETERS: return value(refuses("info") ? FFUInt32{FF_FAIL} : 1u);
         case FF_GET_PARAMETER_NAME: return in == 0 ? pointer(g_parameterName) : value(FF_FAIL);
         case FF_GET_PARAMETER_TYPE: return value(in == 0 ? FFUInt32{FF_TYPE_EVENT} : FFUInt32{FF_FAIL});
         case FF_GET_PARAMETER_DEFAULT: return value(in == 0 ? floatBits(0.0f) : FF_FAIL);

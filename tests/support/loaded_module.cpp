@@ -19,22 +19,17 @@ double ellipseDistance(int width, int height, int x, int y) {
 
 LoadedModule* load(const std::string& path) {
     auto* loaded = new LoadedModule;  // lives for the process: the module stays mapped to the end
-    if (!loaded->module.load(path)) {
-        ADD_FAILURE() << loaded->module.error();
-        return nullptr;
-    }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise or read " << path << ": " << error;
+    if (!loaded->session.open(path)) {
+        ADD_FAILURE() << "cannot load, initialise or read " << path << ": " << loaded->session.error();
         return nullptr;
     }
     host::PluginInstance first;
-    if (!first.instantiate(loaded->host, 64, 36)) {
-        ADD_FAILURE() << "cannot instantiate " << path;
+    if (!loaded->session.instantiate(first, 64, 36)) {
+        ADD_FAILURE() << loaded->session.error();
         return nullptr;
     }
-    loaded->host.readDisplayNames(first.handle(), &loaded->info);
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     return loaded;
 }
 

@@ -1,6 +1,6 @@
 // orvo-preview as a user runs it: a real window on a virtual X display (the test command runs
 // this under xvfb-run), scripted with --screenshot, the saved window read back and checked.
-#include "../../tools/orvo-preview/compile_error.h"
+#include "compile_error.h"
 #include "demo_clip.h"
 #include "host/image_io.h"
 #include "render_subprocess.h"
@@ -240,12 +240,26 @@ TEST_F(Preview, DeclaredControlsAreKeptAcrossAReloadAndHeaderFaultsShow) {
     }
 }
 
+// Beat info as orvo-render sends it: --bpm's tempo, and the bar's phase at the frame's host time,
+// four beats to the bar.
+TEST_F(Preview, BpmIsSentAsBeatInfo) {
+    writeFile(file("beat.glsl"), "void main() {\n    fragColor = vec4(bpm / 1000.0, phase, 0.0, 1.0);\n}\n");
+    std::vector<std::string> args = scripted(file("beat.png"), 4);
+    args.insert(args.end(), {"--effect", file("beat.glsl").string(), "--bpm", "600"});
+    const PreviewRun run = this->run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // Frame 4 is drawn at host time 3/30 s: 0.1 s at 600 beats a minute is a quarter of a bar.
+    EXPECT_GT(shareOf(view(run.shot), 153, 64, 0, 3), 0.99);
+}
+
 TEST_F(Preview, BadArgumentsAndUnreadableFilesExitWithTwo) {
     writeFile(file("empty.glsl"), "");
     const std::vector<std::vector<std::string>> cases = {
         {"--size", "10x10"},
         {"--bogus"},
         {"--after", "3"},
+        {"--bpm", "0"},
+        {"--bpm", "auto"},
         {"--effect", file("missing.glsl").string()},
         {"--effect", file("empty.glsl").string()},
         {"--plugin", file("missing.so").string()},

@@ -38,16 +38,12 @@ std::unique_ptr<LoadedDll> load() {
     _wputenv_s(L"OneDrive", oneDriveFolder().c_str());
 
     auto loaded = std::make_unique<LoadedDll>();
-    if (!loaded->module.load(toUtf8(executableFolder() + L"OrvoGold.dll"))) {
-        ADD_FAILURE() << loaded->module.error();
+    if (!loaded->session.open(toUtf8(executableFolder() + L"OrvoGold.dll"))) {
+        ADD_FAILURE() << "cannot load or initialise OrvoGold.dll or read its information: " << loaded->session.error();
         return nullptr;
     }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise OrvoGold.dll or read its information: " << error;
-        return nullptr;
-    }
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     Layer first;
     if (!first.create(*loaded, 64, 36)) return nullptr;
     loaded->host.readDisplayNames(first.instance.handle(), &loaded->info);

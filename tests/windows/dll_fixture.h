@@ -6,7 +6,7 @@
 #include "host/headless_context.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ namespace orvo::wintest {
 host::HeadlessContext* mainContext();
 
 struct LoadedDll {
-    host::PluginModule module;
+    host::PluginSession session;
+    // The session's, for the tests to reach as they would a host's.
     host::PluginHost host;
     host::PluginInfo info;  // with display names
 };

@@ -24,16 +24,12 @@ struct Packed {
 };
 
 bool loadPacked(const Packed& p, wintest::LoadedDll* loaded) {
-    if (!loaded->module.load(wintest::toUtf8(wintest::executableFolder() + p.file))) {
-        ADD_FAILURE() << loaded->module.error();
+    if (!loaded->session.open(wintest::toUtf8(wintest::executableFolder() + p.file))) {
+        ADD_FAILURE() << "cannot load or initialise " << p.name << ": " << loaded->session.error();
         return false;
     }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise " << p.name << ": " << error;
-        return false;
-    }
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     return true;
 }
 

@@ -37,7 +37,9 @@ int largestDifference(host::Image a, host::Image b) {
 // Writes an effect file whose every pixel is (red, green, 0, 1): two GLSL expressions of the
 // uniforms (parameters, bpm, phase), each 0 .. 1.
 void writeProbe(const fs::path& path, const std::string& red, const std::string& green) {
-    std::ofstream(path) << "void main() {\n    fragColor = safePM(vec4(clamp(" << red << ", 0.0, 1.0), clamp(" << green
+    // Hue, a control of its own, is declared in the header; the framework's parameters need not be.
+    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"Hue\", \"TYPE\": \"float\", \"DEFAULT\": 0.12}]}*/\n"
+                        << "void main() {\n    fragColor = safePM(vec4(clamp(" << red << ", 0.0, 1.0), clamp(" << green
                         << ", 0.0, 1.0), 0.0, 1.0));\n}\n";
 }
 

@@ -1,6 +1,5 @@
 // orvo-preview as a user runs it: a real window on a virtual X display (the test command runs
 // this under xvfb-run), scripted with --screenshot, the saved window read back and checked.
-#include "compile_error.h"
 #include "demo_clip.h"
 #include "host/image_io.h"
 #include "render_subprocess.h"
@@ -275,24 +274,6 @@ TEST_F(Preview, BadArgumentsAndUnreadableFilesExitWithTwo) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << command;
     }
     EXPECT_FALSE(fs::exists(file("never.png")));
-}
-
-// Without GL: how a module's compile error is put for the effect's author.
-TEST(CompileErrorText, LeadsEachErrorWithItsChunkAndLine) {
-    struct Case {
-        const char* log;
-        const char* expected;
-    } cases[] = {
-        {"Fragment Shader error: 0:461(33): error: syntax error, unexpected FLOATCONSTANT\n\n  line 461: effect source, line 2\n",
-         "effect source, line 2: error: syntax error, unexpected FLOATCONSTANT"},
-        {"something else first\nFragment Shader error: 0(12) : error C0000: bad\n  line 12: common library noise, line 3\n",
-         "common library noise, line 3: error C0000: bad"},
-        {"Fragment Shader error: 0:9(1): error: one\n0:10(2): error: two\n  line 9: effect source, line 1\n",
-         "effect source, line 1: error: one\n0:10(2): error: two"},
-        {"", "the effect file cannot be read, or the module refused it"},
-        {"a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1\n", "a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(preview::describeCompileError(c.log), c.expected) << c.log;
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ std::wstring perfLogFolder();
 // luminance ramp for the relief, transparent around it.
 host::Image performerPicture(int width, int height);
 
+// The performer of performerPicture spans x from 3/8 to 5/8 of the width and y from 1/6 to 5/6
+// of the height (y from the bottom), with a hard edge. Pixels within `edge` of its border belong
+// to neither side (0); 1 inside, -1 outside.
+int performerRegion(int width, int height, int x, int y, int edge);
+
 // Pixels within `edge` of the performer's border count on neither side: a render scale below 1
 // is stretched over the viewport with linear filtering, which softens the border.
 struct GoldCount {

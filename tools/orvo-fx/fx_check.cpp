@@ -1,6 +1,5 @@
 #include "fx_check.h"
 
-#include "compile_error.h"
 #include "fx_pack.h"
 
 #include "host/headless_context.h"
@@ -11,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -98,18 +96,14 @@ private:
 
 }  // namespace
 
-std::string compileErrorsInFile(const std::string& log, const std::string& fileName) {
-    std::istringstream lines(preview::describeCompileError(log));
-    std::string line, text;
-    const std::string marker = "effect source, line ";
-    while (std::getline(lines, line)) {
-        const size_t at = line.find(marker);
-        int number = 0, consumed = 0;
-        if (at != std::string::npos && std::sscanf(line.c_str() + at + marker.size(), "%d: %n", &number, &consumed) == 1)
-            text += fileName + ":" + std::to_string(number) + ": " + line.substr(at + marker.size() + consumed) + "\n";
-        else
-            text += line + "\n";
-    }
+std::string compileErrorsInFile(const std::vector<diagnostics::ShaderFailure>& failures, const std::string& fileName) {
+    std::string text;
+    for (const diagnostics::ShaderFailure& failure : failures)
+        for (const diagnostics::ShaderError& error : failure.errors)
+            text += (error.place.chunk == "effect source"
+                         ? fileName + ":" + std::to_string(error.place.line) + ": " + error.message
+                         : diagnostics::authorLine(error)) +
+                    "\n";
     return text;
 }
 
@@ -171,8 +165,9 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
         host::PluginInstance instance;
         if (!plugin.instantiate(instance, kWidth, kHeight)) {
             const std::string log = takeLog();
-            result.errors = log.find("Shader error: ") != std::string::npos ? compileErrorsInFile(log, effect.fileName)
-                                                                             : "the effect does not instantiate: " + log;
+            const std::vector<diagnostics::ShaderFailure> failures = diagnostics::readLogText(log);
+            result.errors = !failures.empty() ? compileErrorsInFile(failures, effect.fileName)
+                                              : "the effect does not instantiate: " + log;
             return result;
         }
         result.info = plugin.info();  // with the display names the instance gave

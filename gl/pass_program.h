@@ -36,6 +36,8 @@ public:
     void set(const char* name, float x, float y) { shader_.Set(name, x, y); }
     void set(const char* name, float x, float y, float z, float w) { shader_.Set(name, x, y, z, w); }
     void setInt(const char* name, int v) { shader_.SetInt(name, v); }
+    // The program with its location caches, for the kit's parameter uniforms.
+    ffglex::FFGLShader& shader() { return shader_; }
 
 private:
     ffglex::FFGLShader shader_;

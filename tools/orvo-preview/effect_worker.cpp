@@ -4,6 +4,7 @@
 #include "demo_clip.h"
 #include "host/headless_context.h"
 #include "host/plugin_module.h"
+#include "plugin_pictures.h"
 #include "render_error.h"
 #include "render_parameters.h"
 #include "tool_modules.h"
@@ -53,12 +54,12 @@ struct Session {
     bool initialised = false;
     host::PluginInfo info;
     std::unique_ptr<host::PluginInstance> instance;
-    host::InputTexture input;
+    render::PluginPictures pictures;  // the input, and what else the plugin's type takes
     host::HostFramebuffer output;
 
     ~Session() {
         instance.reset();
-        input.release();
+        pictures.release();
         output.release();
         if (initialised) host.deinitialise();
         module.unload();
@@ -345,8 +346,7 @@ void EffectWorker::runSession() {
             inputIndex = 0;
             if (!source_->next(inputIndex++, hostTime, &picture)) badInput("the input " + settings_.input + " has no frames");
         }
-        const bool sameSize = s.input.name() && picture.width == s.input.width() && picture.height == s.input.height();
-        if (!(sameSize ? s.input.update(picture) : s.input.create(picture))) renderFailure("cannot upload the input");
+        if (!s.pictures.upload(picture, s.info.pluginType)) renderFailure("cannot upload the input");
         glFinish();
         const double t1 = nowSeconds();
         const double bars = hostTime * 120.0 / 60.0 / 4.0;
@@ -355,7 +355,7 @@ void EffectWorker::runSession() {
         if (s.instance) {
             s.instance->setTime(hostTime);
             s.instance->setBeatInfo(120.0f, static_cast<float>(bars - std::floor(bars)));
-            if (s.instance->processFrame(s.input, s.output) != ffgl::FF_SUCCESS && settings_.verbose)
+            if (s.instance->processFrame(s.pictures.list(), s.output) != ffgl::FF_SUCCESS && settings_.verbose)
                 std::printf("the plugin failed frame %d\n", frames + 1);
         }
         glFinish();

@@ -7,6 +7,7 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 #include "host/plugin_module.h"
+#include "plugin_pictures.h"
 
 #include <string>
 
@@ -42,7 +43,7 @@ private:
     bool warnedGLError_ = false;
     host::PluginInfo info_;
     host::PluginInstance instance_;
-    host::InputTexture input_;
+    PluginPictures pictures_;
     host::HostFramebuffer output_;
 };
 

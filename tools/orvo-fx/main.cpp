@@ -44,9 +44,9 @@ const char* const kUsage =
     "  check   reads the header, compiles the effect on a headless OpenGL 4.1 context and draws\n"
     "          two frames; prints the plugin's name and ID, its parameters, and every fault with\n"
     "          its line and column in the file. An ISF file, or every file of a folder (.fs,\n"
-    "          .isf, .frag, .glsl), gets one line: ok, unsupported or failed, the file and the\n"
-    "          reason; ok means it compiles and draws 30 frames of a moving 640x360 picture with\n"
-    "          no GL error and only finite values\n"
+    "          .isf, .frag, .glsl), gets one line: ok, unsupported or failed, the file, its role\n"
+    "          and the reason; ok means it compiles and draws 30 frames of a moving 640x360\n"
+    "          picture with no GL error and only finite values\n"
     "  pack    checks the effect (unless --no-check), then writes a plugin module: NAME.so for\n"
     "          Linux hosts, NAME.dll for Windows hosts; it holds the effect and reads no file\n"
     "  -o, --output FILE    the module to write (.so or .dll)\n"
@@ -78,16 +78,19 @@ bool checkableFile(const fs::path& path) {
     return extension == ".fs" || extension == ".isf" || extension == ".frag" || extension == ".glsl";
 }
 
-// One line for a file: "ok FILE", or "unsupported FILE: reason", "failed FILE: reason".
+// One line for a file: "ok FILE (ROLE)", or "unsupported FILE (ROLE): reason", "failed FILE (ROLE):
+// reason"; the role is filter, generator, transition or effect file.
 bool checkOne(const std::string& path, const std::string& linuxTemplate, orvo::fx::IsfChecker* isf) {
-    std::string text, status = "failed", reason;
+    std::string text, status = "failed", reason, role;
     if (!orvo::tools::readTextFile(path, &text)) {
         reason = "cannot read the file";
     } else if (orvo::isf::looksLikeIsf(text)) {
         const orvo::fx::IsfCheckResult checked = isf->check(path);
         status = orvo::fx::statusWord(checked.status);
         reason = checked.reason;
+        role = checked.role;
     } else {
+        role = "effect file";
         const EffectDefinition effect = orvo::effect_file::readEffectDefinition(path, text);
         if (!effect.ok()) {
             reason = effect.describeProblems();
@@ -99,7 +102,8 @@ bool checkOne(const std::string& path, const std::string& linuxTemplate, orvo::f
         const size_t end = reason.find('\n');
         if (end != std::string::npos) reason.resize(end);
     }
-    std::printf("%s %s%s%s\n", status.c_str(), path.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+    std::printf("%s %s%s%s%s%s\n", status.c_str(), path.c_str(), role.empty() ? "" : " (", role.c_str(),
+                role.empty() ? "" : ")", reason.empty() ? "" : (": " + reason).c_str());
     std::fflush(stdout);
     return status == "ok";
 }

@@ -12,7 +12,9 @@
 #include <GL/glew.h>
 
 #include <cassert>
+#include <functional>
 #include <initializer_list>
+#include <string>
 
 namespace orvo {
 
@@ -27,6 +29,10 @@ public:
     bool compile(const char* fragment) { return shader_.Compile(kPassVertexShader, fragment); }
     // Compiles with a vertex stage of its own (same inputs as the pass vertex stage).
     bool compile(const char* vertex, const char* fragment) { return shader_.Compile(vertex, fragment); }
+    // The same, naming where a failing fragment line came from in the compile error.
+    bool compile(const char* vertex, const char* fragment, const std::function<std::string(int line)>& describe) {
+        return shader_.Compile(vertex, fragment, describe);
+    }
     void release() { shader_.FreeGLResources(); }
     bool ready() const { return shader_.IsReady(); }
     GLuint id() const { return shader_.GetGLID(); }

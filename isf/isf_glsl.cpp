@@ -13,10 +13,11 @@ namespace {
 using effect_header::HeaderInput;
 using effect_header::InputType;
 
-// Source-string numbers of #line: what a driver's log line names.
-constexpr int kFragmentSource = 1;
-constexpr int kVertexSource = 2;
-constexpr int kRuntimeTail = 3;
+// Where #line puts each text's first line: a driver's log names a line by its number alone (Mesa
+// ignores the source-string number of #line), so each text gets numbers of its own.
+constexpr int kFragmentLines = 1000000;
+constexpr int kVertexLines = 2000000;
+constexpr int kTailLines = 3000000;
 
 const char* const kBuiltInDeclarations = R"(uniform int PASSINDEX;
 uniform vec2 RENDERSIZE;
@@ -308,7 +309,7 @@ std::string declarations(const IsfFile& file, const std::vector<ShaderPicture>& 
     return text;
 }
 
-std::string lineDirective(int source) { return "#line 1 " + std::to_string(source) + "\n"; }
+std::string lineDirective(int base) { return "#line " + std::to_string(base + 1) + "\n"; }
 
 }  // namespace
 
@@ -342,9 +343,9 @@ IsfShaderTexts translateIsf(const IsfFile& file) {
     out.fragment += shared;
     out.fragment += "in vec2 isf_FragNormCoord;\nout vec4 isf_outColor;\nvec4 isf_FragColor;\nvec4 isf_FragCoord;\n"
                    "uniform int isf_edge;\nuniform vec2 isf_viewportOrigin;\n";
-    out.fragment += lineDirective(kFragmentSource);
+    out.fragment += lineDirective(kFragmentLines);
     out.fragment += rewriteIsfText(effect_header::blankHeader(file.text, file.header), Stage::Fragment, out.pictures, renamed);
-    out.fragment += "\n" + lineDirective(kRuntimeTail);
+    out.fragment += "\n" + lineDirective(kTailLines);
     // The output's edge: straight colour to premultiplied, clamped, and finite.
     out.fragment += R"(vec4 isf_toOutput(vec4 c) {
     bvec4 bad = bvec4(isnan(c.r) || isinf(c.r), isnan(c.g) || isinf(c.g), isnan(c.b) || isinf(c.b), isnan(c.a) || isinf(c.a));
@@ -373,15 +374,22 @@ void isf_vertShaderInit() {
     if (file.vertexText.empty()) {
         out.vertex += "void main() { isf_vertShaderInit(); }\n";
     } else {
-        out.vertex += lineDirective(kVertexSource);
+        out.vertex += lineDirective(kVertexLines);
         out.vertex += rewriteIsfText(file.vertexText, Stage::Vertex, out.pictures, renamed);
         out.vertex += "\n";
     }
     return out;
 }
 
+std::string describeLine(int line, const std::string& fragmentFile, const std::string& vertexFile) {
+    if (line > kTailLines) return "ISF runtime (output), line " + std::to_string(line - kTailLines);
+    if (line > kVertexLines) return vertexFile + ":" + std::to_string(line - kVertexLines);
+    if (line > kFragmentLines) return fragmentFile + ":" + std::to_string(line - kFragmentLines);
+    return "ISF runtime (declarations), line " + std::to_string(line);
+}
+
 std::string describeCompileLog(const std::string& log, const std::string& fragmentFile, const std::string& vertexFile) {
-    // Mesa "1:23(5): error", NVIDIA "1(23) : error", others "ERROR: 1:23: ..."
+    // Mesa "0:23(5): error", NVIDIA "0(23) : error", others "ERROR: 0:23: ..."
     static const std::regex kPlace(R"((\d+):(\d+)\((\d+)\)|(\d+)\((\d+)\)|(\d+):(\d+):)");
     std::istringstream lines(log);
     std::string line, text;
@@ -391,23 +399,9 @@ std::string describeCompileLog(const std::string& log, const std::string& fragme
             text += line + "\n";
             continue;
         }
-        int source = 0, number = 0, column = 0;
-        if (m[1].matched) {
-            source = std::stoi(m[1]);
-            number = std::stoi(m[2]);
-            column = std::stoi(m[3]);
-        } else if (m[4].matched) {
-            source = std::stoi(m[4]);
-            number = std::stoi(m[5]);
-        } else {
-            source = std::stoi(m[6]);
-            number = std::stoi(m[7]);
-        }
-        std::string place;
-        if (source == kFragmentSource) place = fragmentFile + ":" + std::to_string(number);
-        else if (source == kVertexSource) place = vertexFile + ":" + std::to_string(number);
-        else place = "ISF runtime (" + std::string(source == kRuntimeTail ? "output" : "declarations") + "), line " + std::to_string(number);
-        if (column > 0 && (source == kFragmentSource || source == kVertexSource)) place += ":" + std::to_string(column);
+        const int number = std::stoi(m[2].matched ? m[2] : m[5].matched ? m[5] : m[7]);
+        std::string place = describeLine(number, fragmentFile, vertexFile);
+        if (m[3].matched && number > kFragmentLines && number <= kTailLines) place += ":" + std::string(m[3]);
         std::string rest = line.substr(static_cast<size_t>(m.position(0) + m.length(0)));
         while (!rest.empty() && (rest[0] == ' ' || rest[0] == ':')) rest.erase(0, 1);
         text += place + ": " + rest + "\n";

@@ -58,8 +58,10 @@ enum class Stage { Vertex, Fragment };
 std::string rewriteIsfText(const std::string& text, Stage stage, const std::vector<ShaderPicture>& pictures,
                            const std::map<std::string, std::string>& renamed = {});
 
-// A driver's compile log with the lines of the file's own texts named as FILE:LINE (the fragment
-// file, the vertex file), and the runtime's own lines as "ISF runtime".
+// Where a line of a compiled text came from: "FILE:LINE" in the fragment or the vertex file, or
+// "ISF runtime (...), line N" for the runtime's own declarations and output.
+std::string describeLine(int line, const std::string& fragmentFile, const std::string& vertexFile);
+// A driver's compile log with every place it names described so.
 std::string describeCompileLog(const std::string& log, const std::string& fragmentFile, const std::string& vertexFile);
 
 }  // namespace orvo::isf

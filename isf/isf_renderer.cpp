@@ -109,7 +109,11 @@ IsfRenderer::~IsfRenderer() = default;
 
 bool IsfRenderer::initialise() {
     release();
-    if (!program_.compile(texts_.vertex.c_str(), texts_.fragment.c_str())) return false;
+    const std::string fragmentFile = fileName_;
+    const std::string vertexFile = fileName_.substr(0, fileName_.find_last_of('.')) + ".vs";
+    if (!program_.compile(texts_.vertex.c_str(), texts_.fragment.c_str(),
+                          [=](int line) { return describeLine(line, fragmentFile, vertexFile); }))
+        return false;
     if (!edgeCopy_.compile(kEdgeCopyFragment) || !quad_.Initialise()) {
         release();
         return false;

@@ -279,10 +279,10 @@ TEST(IsfGlsl, LinesKeepTheirNumbersAndErrorsNameTheFile) {
         "INPUTS": [{"NAME": "inputImage", "TYPE": "image"}]
     })j", "void main() {\n    gl_FragColor = IMG_THIS_PIXEL(inputImage);\n}\n"));
     const IsfShaderTexts texts = translateIsf(file);
-    const size_t user = texts.fragment.find("#line 1 1\n");
+    const size_t user = texts.fragment.find("#line 1000001\n");
     ASSERT_NE(user, std::string::npos);
     // The header's four lines are blanked, so main is on line 5 of the file and of the source.
-    size_t line = 1, at = user + 10;
+    size_t line = 1, at = user + 14;
     const size_t main = texts.fragment.find("void isf_main()", at);
     for (; at < main; ++at) line += texts.fragment[at] == '\n';
     EXPECT_EQ(line, 5u);
@@ -290,13 +290,15 @@ TEST(IsfGlsl, LinesKeepTheirNumbersAndErrorsNameTheFile) {
     EXPECT_NE(texts.fragment.find("uniform sampler2D inputImage;"), std::string::npos);
     EXPECT_NE(texts.vertex.find("void main() { isf_vertShaderInit(); }"), std::string::npos);
 
-    const std::string log = "0:12(3): error: something in the runtime\n1:6(5): error: `x' undeclared\n"
-                            "2:3(1): error: in the vertex file\n1(7) : error C0000: nvidia style\nERROR: 1:8: amd style\n";
+    const std::string log = "0:12(3): error: something in the runtime\n0:1000006(5): error: `x' undeclared\n"
+                            "0:2000003(1): error: in the vertex file\n0(1000007) : error C0000: nvidia style\n"
+                            "ERROR: 1:1000008: amd style\n0:3000002(4): error: at the output\n";
     const std::string described = describeCompileLog(log, "lines.fs", "lines.vs");
     EXPECT_NE(described.find("lines.fs:6:5: error: `x' undeclared"), std::string::npos) << described;
     EXPECT_NE(described.find("lines.vs:3:1: error: in the vertex file"), std::string::npos) << described;
     EXPECT_NE(described.find("lines.fs:7: error C0000"), std::string::npos) << described;
     EXPECT_NE(described.find("lines.fs:8: amd style"), std::string::npos) << described;
+    EXPECT_NE(described.find("ISF runtime (output), line 2"), std::string::npos) << described;
     EXPECT_NE(described.find("ISF runtime (declarations), line 12"), std::string::npos) << described;
 }
 

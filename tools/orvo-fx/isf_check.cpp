@@ -1,6 +1,7 @@
 #include "isf_check.h"
 
 #include "isf_disk.h"
+#include "quiet_stream.h"
 
 #include "gl/program_cache.h"
 #include "gl/render_target.h"
@@ -143,6 +144,7 @@ IsfCheckResult IsfChecker::check(const std::string& path, const IsfCheckOptions&
             return failed(result, where + (problem.key.empty() ? "" : problem.key + ": ") + problem.message);
         }
 
+    const QuietStream quietOutput(STDOUT_FILENO), quietErrors(STDERR_FILENO);
     takeLog();
     while (glGetError() != GL_NO_ERROR) {
     }

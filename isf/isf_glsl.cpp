@@ -195,8 +195,15 @@ private:
             if (hasMore) return false;
             out_ += macro == "IMG_SIZE" ? "isf_size_" + picture + "()" : "isf_norm_" + picture + "(isf_FragNormCoord)";
         }
+        keepLineEnds(at_, next + 1);
         at_ = next + 1;
         return true;
+    }
+
+    // A rewrite that takes in line ends gives them back, so the lines after keep their numbers.
+    void keepLineEnds(size_t from, size_t to) {
+        for (size_t i = from; i < to && i < text_.size(); ++i)
+            if (text_[i] == '\n') out_ += '\n';
     }
 
     void word() {
@@ -217,6 +224,7 @@ private:
                     i = skipSpace(i + 1);
                     if (i < text_.size() && text_[i] == ']') {
                         out_ += "isf_FragColor";
+                        keepLineEnds(at_, i + 1);
                         at_ = i + 1;
                         return;
                     }

@@ -248,6 +248,8 @@ TEST(IsfGlsl, OldGlslIsRewrittenWordByWord) {
         {Stage::Fragment, "IMG_THIS_PIXEL(inputImage)", "isf_norm_inputImage(isf_FragNormCoord)"},
         {Stage::Fragment, "IMG_THIS_NORM_PIXEL(buffer)", "isf_norm_buffer(isf_FragNormCoord)"},
         {Stage::Fragment, "IMG_SIZE(inputImage).x", "isf_size_inputImage().x"},
+        // Line ends inside a rewritten call are kept, so later lines keep their numbers.
+        {Stage::Fragment, "IMG_PIXEL(\n  buffer,\n p)\nx", "isf_pixel_buffer(\n\n p)\nx"},
         // A sampler passed to a function stays for the fallback macros.
         {Stage::Fragment, "IMG_NORM_PIXEL(tex, p)", "IMG_NORM_PIXEL(tex, p)"},
         {Stage::Fragment, "float sample = 1.0; sampled = sample;", "float isf_kw_sample = 1.0; sampled = isf_kw_sample;"},

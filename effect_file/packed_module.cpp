@@ -1,7 +1,9 @@
 // The template of a packed effect: a plugin module whose effect is the file `orvo-fx pack` wrote
-// into its payload block. It reads the block and nothing else, no file ever: its name, ID and
-// parameters are the packed effect's. An unfilled or damaged payload, or a header with a fault,
-// fails FF_INITIALISE_V2 (and every instantiation) and says why in the host's log.
+// into its payload block, one of our effect files or an ISF file (with its vertex file and its
+// imported pictures). It reads the block and nothing else, no file ever: its name, ID, type
+// (an ISF generator is a source, a transition a mixer) and parameters are the packed effect's. An
+// unfilled or damaged payload, or a header with a fault, fails FF_INITIALISE_V2 (and every
+// instantiation) and says why in the host's log.
 #include "effect_file/effect_definition.h"
 #include "effect_file/effect_file_effect.h"
 #include "effect_file/payload.h"
@@ -9,6 +11,7 @@
 #include "ffgl/host_log.h"
 #include "ffgl/plugin_info.h"
 #include "gl/program_cache.h"
+#include "isf/isf_plugin.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -32,7 +35,22 @@ struct PackedModule {
     orvo::effect_header::EffectHeader header;
     std::string name = "Orvo FX Template", id = "7KFX";  // the unfilled template's own identity
     unsigned versionMajor = 1, versionMinor = 0;
+    unsigned type = ffgl::FF_EFFECT;
+    orvo::isf::IsfFile isf;  // when the payload is an ISF file
 };
+
+// The ISF file of the payload, its pictures from the payload too.
+orvo::isf::IsfFile isfOf(const PackedEffect& effect) {
+    orvo::isf::IsfFile file = orvo::isf::readIsf(effect.fileName, effect.text, effect.vertexText);
+    for (orvo::isf::ImportedPicture& picture : file.imported)
+        for (const PackedPicture& packed : effect.pictures)
+            if (packed.name == picture.name) {
+                picture.width = packed.width;
+                picture.height = packed.height;
+                picture.rgba = packed.rgba;
+            }
+    return file;
+}
 
 const PackedModule& packedModule() {
     static const PackedModule module = [] {
@@ -48,6 +66,10 @@ const PackedModule& packedModule() {
         m.id = m.effect.id;
         m.header = orvo::effect_header::readEffectHeader(m.effect.text).header;
         orvo::effect_header::parseVersion(m.header.version, &m.versionMajor, &m.versionMinor);
+        if (m.effect.isf) {
+            m.isf = isfOf(m.effect);
+            m.type = orvo::isf::pluginTypeOf(m.isf.role);
+        }
         return m;
     }();
     return module;
@@ -65,11 +87,6 @@ CFFGLPlugin* createPackedEffect() {
         sayWhy(module.why);
         return nullptr;
     }
-    static const EffectDefinition definition = readEffectDefinition(module.effect.fileName, module.effect.text);
-    if (!definition.ok()) {
-        sayWhy("its header has faults:\n" + definition.describeProblems());
-        return nullptr;
-    }
     static const bool listening = [] {
         orvo::ProgramCache::instance().setFailureListener([](const orvo::diagnostics::ShaderFailure& failure) {
             ffgl::logToHost(orvo::diagnostics::logText(failure).c_str());
@@ -77,11 +94,32 @@ CFFGLPlugin* createPackedEffect() {
         return true;
     }();
     (void)listening;
+    if (module.effect.isf) {
+        const orvo::isf::IsfFile& file = module.isf;
+        if (file.faulty()) {
+            sayWhy("its header has faults:\n" + file.describeProblems());
+            return nullptr;
+        }
+        if (!file.supported()) {
+            sayWhy("an FFGL plugin cannot run it: " + file.describeUnsupported());
+            return nullptr;
+        }
+        if (!file.missingPictures().empty()) {
+            sayWhy("the imported picture \"" + file.missingPictures().front() + "\" is not in the module");
+            return nullptr;
+        }
+        return new orvo::isf::IsfPlugin(file);
+    }
+    static const EffectDefinition definition = readEffectDefinition(module.effect.fileName, module.effect.text);
+    if (!definition.ok()) {
+        sayWhy("its header has faults:\n" + definition.describeProblems());
+        return nullptr;
+    }
     return new EffectFileEffect(definition);
 }
 
 const CFFGLPluginInfo g_pluginInfo(createPackedEffect, packedModule().id.c_str(), packedModule().name.c_str(), 2, 1,
-                                   packedModule().versionMajor, packedModule().versionMinor, ffgl::FF_EFFECT,
+                                   packedModule().versionMajor, packedModule().versionMinor, packedModule().type,
                                    packedModule().header.description.c_str(), packedModule().header.credit.c_str());
 
 }  // namespace

@@ -74,12 +74,83 @@ bool findPeSection(const std::vector<unsigned char>& file, std::size_t* offset, 
     return fail(why, std::string("no ") + kPayloadSection + " section: not an Orvo FX template module");
 }
 
+const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string base64(const std::vector<unsigned char>& bytes) {
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        text += kBase64[(n >> 18) & 63];
+        text += kBase64[(n >> 12) & 63];
+        text += i + 1 < bytes.size() ? kBase64[(n >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? kBase64[n & 63] : '=';
+    }
+    return text;
+}
+
+bool unbase64(const std::string& text, std::vector<unsigned char>* bytes) {
+    if (text.size() % 4 != 0) return false;
+    bytes->clear();
+    bytes->reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t n = 0;
+        int padding = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            const char* found = c == '=' ? nullptr : std::strchr(kBase64, c);
+            if (c == '=' && i + 4 == text.size() && j >= 2) {
+                ++padding;
+            } else if (!found || !c || padding) {
+                return false;
+            }
+            n = (n << 6) | (found ? static_cast<std::uint32_t>(found - kBase64) : 0);
+        }
+        bytes->push_back(static_cast<unsigned char>(n >> 16));
+        if (padding < 2) bytes->push_back(static_cast<unsigned char>(n >> 8));
+        if (padding < 1) bytes->push_back(static_cast<unsigned char>(n));
+    }
+    return true;
+}
+
+constexpr int kMaxPictureSide = 4096;
+
+bool decodePictures(const nlohmann::json& pictures, std::vector<PackedPicture>* out, std::string* why) {
+    if (!pictures.is_array()) return fail(why, "the payload's pictures are not a list");
+    for (const nlohmann::json& p : pictures) {
+        PackedPicture picture;
+        if (!p.is_object() || !p.contains("name") || !p["name"].is_string() || !p.contains("width") ||
+            !p["width"].is_number_integer() || !p.contains("height") || !p["height"].is_number_integer() ||
+            !p.contains("rgba") || !p["rgba"].is_string())
+            return fail(why, "a picture of the payload is malformed");
+        picture.name = p["name"].get<std::string>();
+        const std::int64_t width = p["width"].get<std::int64_t>(), height = p["height"].get<std::int64_t>();
+        if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide)
+            return fail(why, "picture \"" + picture.name + "\" of the payload has an impossible size");
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        if (!unbase64(p["rgba"].get<std::string>(), &picture.rgba) ||
+            picture.rgba.size() != static_cast<std::size_t>(width * height * 4))
+            return fail(why, "picture \"" + picture.name + "\" of the payload is damaged");
+        out->push_back(std::move(picture));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<unsigned char> encodePayload(const PackedEffect& effect, std::string* why) {
-    const std::string content =
-        nlohmann::json{{"file", effect.fileName}, {"name", effect.name}, {"id", effect.id}, {"text", effect.text}}.dump(
-            -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    nlohmann::json document{{"file", effect.fileName}, {"name", effect.name}, {"id", effect.id}, {"text", effect.text}};
+    if (effect.isf) {
+        document["kind"] = "isf";
+        document["vertex"] = effect.vertexText;
+        nlohmann::json pictures = nlohmann::json::array();
+        for (const PackedPicture& p : effect.pictures)
+            pictures.push_back({{"name", p.name}, {"width", p.width}, {"height", p.height}, {"rgba", base64(p.rgba)}});
+        document["pictures"] = std::move(pictures);
+    }
+    const std::string content = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     if (content.size() > kPayloadCapacity - kPayloadHeaderSize) {
         fail(why, "the effect is " + std::to_string(content.size()) + " bytes packed; a module holds at most " +
                       std::to_string(kPayloadCapacity - kPayloadHeaderSize));
@@ -112,6 +183,13 @@ bool decodePayload(const unsigned char* block, std::size_t size, PackedEffect* e
     effect->name = parsed["name"].get<std::string>();
     effect->id = parsed["id"].get<std::string>();
     effect->text = parsed["text"].get<std::string>();
+    effect->isf = parsed.contains("kind") && parsed["kind"] == "isf";
+    if (effect->isf) {
+        if (!parsed.contains("vertex") || !parsed["vertex"].is_string()) return fail(why, "the payload has no \"vertex\"");
+        effect->vertexText = parsed["vertex"].get<std::string>();
+        if (!parsed.contains("pictures")) return fail(why, "the payload has no \"pictures\"");
+        if (!decodePictures(parsed["pictures"], &effect->pictures, why)) return false;
+    }
     if (effect->id.size() != 4 || effect->name.empty() || effect->name.size() > 16)
         return fail(why, "the payload's plugin name or ID is malformed");
     return true;

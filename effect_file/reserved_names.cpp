@@ -1,5 +1,6 @@
 #include "effect_file/reserved_names.h"
 
+#include "effect_header/glsl_words.h"
 #include "framework/fx_base.h"
 
 #include <cctype>
@@ -7,29 +8,6 @@
 namespace orvo::effect_file {
 
 namespace {
-
-const char* const kKeywords[] = {
-    "attribute", "const", "uniform", "varying", "layout", "centroid", "flat", "smooth", "noperspective", "patch",
-    "sample", "break", "continue", "do", "for", "while", "switch", "case", "default", "if", "else", "subroutine",
-    "in", "out", "inout", "float", "double", "int", "void", "bool", "true", "false", "invariant", "precise",
-    "discard", "return", "mat2", "mat3", "mat4", "dmat2", "dmat3", "dmat4", "vec2", "vec3", "vec4", "ivec2",
-    "ivec3", "ivec4", "bvec2", "bvec3", "bvec4", "dvec2", "dvec3", "dvec4", "uint", "uvec2", "uvec3", "uvec4",
-    "lowp", "mediump", "highp", "precision", "sampler1D", "sampler2D", "sampler3D", "samplerCube", "struct",
-    "sampler2DRect", "sampler2DArray", "samplerBuffer", "isampler2D", "usampler2D", "sampler2DShadow",
-    "common", "partition", "active", "asm", "class", "union", "enum", "typedef", "template", "this", "resource",
-    "goto", "inline", "noinline", "public", "static", "extern", "external", "interface", "long", "short", "half",
-    "fixed", "unsigned", "superp", "input", "output", "hvec2", "hvec3", "hvec4", "fvec2", "fvec3", "fvec4",
-    "sizeof", "cast", "namespace", "using", "main"};
-
-const char* const kBuiltIns[] = {
-    "radians", "degrees", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh", "asinh", "acosh",
-    "atanh", "pow", "exp", "log", "exp2", "log2", "sqrt", "inversesqrt", "abs", "sign", "floor", "trunc", "round",
-    "roundEven", "ceil", "fract", "mod", "modf", "min", "max", "clamp", "mix", "step", "smoothstep", "isnan",
-    "isinf", "fma", "length", "distance", "dot", "cross", "normalize", "faceforward", "reflect", "refract",
-    "matrixCompMult", "outerProduct", "transpose", "determinant", "inverse", "lessThan", "lessThanEqual",
-    "greaterThan", "greaterThanEqual", "equal", "notEqual", "any", "all", "not", "texture", "textureSize",
-    "texelFetch", "textureLod", "textureOffset", "textureGrad", "textureProj", "texture2D", "dFdx", "dFdy",
-    "fwidth", "floatBitsToInt", "intBitsToFloat", "packUnorm2x16", "unpackUnorm2x16", "emit", "EmitVertex"};
 
 // The FXBase an effect file would get with every feature on, for its texts and parameter names.
 class EveryFeature : public FXBase {
@@ -114,18 +92,14 @@ const std::unordered_set<std::string>& libraryNames() {
         collectDeclaredNames(fx.BuildFragmentShaderFor(fx.GetStatePassText().text), &all);
         collectDeclaredNames(fx.GetVertexShader(), &all);
         for (const auto& param : fx.GetParams()) all.insert(param->GetName());
-        for (const char* keyword : kKeywords) all.erase(keyword);
-        for (const char* builtIn : kBuiltIns) all.erase(builtIn);
+        for (auto it = all.begin(); it != all.end();) it = effect_header::glslReservedAs(*it) ? all.erase(it) : std::next(it);
         return all;
     }();
     return names;
 }
 
 const char* reservedAs(const std::string& name) {
-    for (const char* keyword : kKeywords)
-        if (name == keyword) return "a GLSL keyword";
-    for (const char* builtIn : kBuiltIns)
-        if (name == builtIn) return "a GLSL built-in function";
+    if (const char* glsl = effect_header::glslReservedAs(name)) return glsl;
     if (libraryNames().count(name)) return "a uniform, function or parameter of the framework's library";
     return nullptr;
 }

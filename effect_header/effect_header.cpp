@@ -17,7 +17,7 @@ using Severity = HeaderProblem::Severity;
 // made, when no other unit's std::string or std::set can be relied on yet.
 const char* const kTopKeys[] = {"DESCRIPTION", "CREDIT",      "CATEGORIES", "ISFVSN",        "VSN",
                                 "INPUTS",      "PASSES",      "IMPORTED",   "PLUGIN_NAME",   "PLUGIN_ID",
-                                "ECHO_FRAMES", "ECHO_INTERVAL", "STATE",    "PRE_PASS"};
+                                "ECHO_FRAMES", "ECHO_INTERVAL", "STATE",    "PRE_PASS",      "PERSISTENT_BUFFERS"};
 const char* const kInputKeys[] = {"NAME", "LABEL", "TYPE", "DEFAULT", "MIN", "MAX", "IDENTITY", "VALUES", "LABELS"};
 const char* const kPassKeys[] = {"TARGET", "PERSISTENT", "FLOAT", "WIDTH", "HEIGHT", "DESCRIPTION"};
 
@@ -59,8 +59,10 @@ std::string number(double v) {
 // Validation of one parsed header, collecting problems with their places.
 class Reader {
 public:
-    Reader(std::string_view file, std::size_t jsonStart, const PositionedJson& parsed, HeaderReading* out)
-        : file_(file), jsonStart_(jsonStart), parsed_(parsed), out_(out), header_(out->header) {}
+    Reader(std::string_view file, std::size_t jsonStart, const PositionedJson& parsed, HeaderDialect dialect,
+           HeaderReading* out)
+        : file_(file), jsonStart_(jsonStart), parsed_(parsed), tolerant_(dialect == HeaderDialect::Isf), out_(out),
+          header_(out->header) {}
 
     void read() {
         const json& root = parsed_.value;
@@ -68,12 +70,14 @@ public:
             problem("", "the header must be a JSON object, found " + kindOf(root));
             return;
         }
+        for (const auto& [path, offset] : parsed_.duplicates)
+            warning(path, "given more than once; the last value counts");
         for (const auto& [key, value] : root.items())
             if (!known(kTopKeys, key)) warning(key, "unknown key; it is ignored");
         text(root, "DESCRIPTION", &header_.description);
         text(root, "CREDIT", &header_.credit);
-        text(root, "ISFVSN", &header_.isfVersion);
-        text(root, "VSN", &header_.version);
+        version(root, "ISFVSN", &header_.isfVersion);
+        version(root, "VSN", &header_.version);
         if (const json* categories = field(root, "CATEGORIES", "", json::value_t::array))
             for (std::size_t i = 0; i < categories->size(); ++i) {
                 const std::string path = "CATEGORIES[" + std::to_string(i) + "]";
@@ -89,7 +93,8 @@ public:
         checkNamesAreUnique();
         if (const json* passes = field(root, "PASSES", "", json::value_t::array))
             for (std::size_t i = 0; i < passes->size(); ++i) readPass((*passes)[i], "PASSES[" + std::to_string(i) + "]");
-        if (const json* imported = field(root, "IMPORTED", "", json::value_t::object)) readImported(*imported);
+        if (const auto imported = root.find("IMPORTED"); imported != root.end()) readImported(*imported);
+        if (const auto buffers = root.find("PERSISTENT_BUFFERS"); buffers != root.end()) readPersistentBuffers(*buffers);
     }
 
 private:
@@ -117,6 +122,17 @@ private:
 
     void text(const json& object, const char* key, std::string* out, const std::string& parent = "") {
         if (const json* value = field(object, key, parent, json::value_t::string)) *out = value->get<std::string>();
+    }
+
+    // A version string; ISF files also write it as a number.
+    void version(const json& root, const char* key, std::string* out) {
+        const auto found = root.find(key);
+        if (tolerant_ && found != root.end() && found->is_number()) {
+            *out = number(found->get<double>());
+            warning(key, "a version is a string; read as \"" + *out + "\"");
+            return;
+        }
+        text(root, key, out);
     }
 
     void readPlugin(const json& root) {
@@ -245,9 +261,14 @@ private:
         if (input.minimum.size() == count && input.maximum.size() == count)
             for (std::size_t i = 0; i < count; ++i)
                 if (input.minimum[i] > input.maximum[i]) {
-                    problem(join(path, "MIN"), "MIN " + number(input.minimum[i]) + " is above MAX " +
-                                                   number(input.maximum[i]) + " in input \"" + input.name + "\"");
-                    break;
+                    const std::string message = "MIN " + number(input.minimum[i]) + " is above MAX " +
+                                                number(input.maximum[i]) + " in input \"" + input.name + "\"";
+                    if (!tolerant_) {
+                        problem(join(path, "MIN"), message);
+                        break;
+                    }
+                    warning(join(path, "MIN"), message + "; the two are swapped");
+                    std::swap(input.minimum[i], input.maximum[i]);
                 }
         if (input.type == InputType::Long) readChoices(entry, path, &input);
         if ((entry.contains("VALUES") || entry.contains("LABELS")) && input.type != InputType::Long)
@@ -307,36 +328,99 @@ private:
         HeaderPass pass;
         pass.position = at(path);
         text(entry, "TARGET", &pass.target, path);
-        for (const char* key : {"WIDTH", "HEIGHT"}) {
-            const auto found = entry.find(key);
-            if (found == entry.end()) continue;
-            std::string& out = key[0] == 'W' ? pass.width : pass.height;
-            if (found->is_string()) out = found->get<std::string>();
-            else if (found->is_number()) out = number(found->get<double>());
-            else problem(join(path, key), "expected an expression string or a number, found " + kindOf(*found));
-        }
+        readPassSize(entry, path, &pass);
         if (const json* persistent = field(entry, "PERSISTENT", path, json::value_t::boolean)) pass.persistent = persistent->get<bool>();
         if (const json* isFloat = field(entry, "FLOAT", path, json::value_t::boolean)) pass.floatTarget = isFloat->get<bool>();
         header_.passes.push_back(pass);
     }
 
+    void readPassSize(const json& entry, const std::string& path, HeaderPass* pass) {
+        for (const char* key : {"WIDTH", "HEIGHT"}) {
+            const auto found = entry.find(key);
+            if (found == entry.end()) continue;
+            std::string& out = key[0] == 'W' ? pass->width : pass->height;
+            if (found->is_string()) out = found->get<std::string>();
+            else if (found->is_number()) out = number(found->get<double>());
+            else problem(join(path, key), "expected an expression string or a number, found " + kindOf(*found));
+        }
+    }
+
+    // ISF's IMPORTED: an object of NAME: {"PATH": ...}, or (older files) an array of objects with
+    // NAME and PATH.
     void readImported(const json& imported) {
-        for (const auto& [name, value] : imported.items()) {
-            const std::string path = "IMPORTED." + name;
-            std::string file;
-            if (const json* pathValue = value.is_object() ? field(value, "PATH", path, json::value_t::string) : nullptr)
-                file = pathValue->get<std::string>();
-            if (file.empty()) {
-                problem(path, "expected an object with a PATH string");
-                continue;
+        if (imported.is_object()) {
+            for (const auto& [name, value] : imported.items()) readImport(name, value, "IMPORTED." + name);
+        } else if (imported.is_array()) {
+            for (std::size_t i = 0; i < imported.size(); ++i) {
+                const std::string path = "IMPORTED[" + std::to_string(i) + "]";
+                const json& entry = imported[i];
+                const json* name = entry.is_object() ? field(entry, "NAME", path, json::value_t::string) : nullptr;
+                if (!name) {
+                    problem(path, "expected an object with a NAME and a PATH string");
+                    continue;
+                }
+                readImport(name->get<std::string>(), entry, path);
             }
-            header_.imported.push_back({name, file, at(path)});
+        } else {
+            problem("IMPORTED", "expected an object of NAME: {\"PATH\": FILE}, found " + kindOf(imported));
+        }
+    }
+
+    void readImport(const std::string& name, const json& value, const std::string& path) {
+        std::string file;
+        if (const json* pathValue = value.is_object() ? field(value, "PATH", path, json::value_t::string) : nullptr)
+            file = pathValue->get<std::string>();
+        if (file.empty()) {
+            problem(path, "expected an object with a PATH string");
+            return;
+        }
+        if (!isGlslIdentifier(name)) {
+            problem(path, "\"" + name + "\" is not a GLSL identifier; the picture is read by that name");
+            return;
+        }
+        header_.imported.push_back({name, file, at(path)});
+    }
+
+    // Version 1 of ISF: the names of the buffers kept from frame to frame, as an array of names or
+    // an object of NAME: {WIDTH, HEIGHT, FLOAT}.
+    void readPersistentBuffers(const json& buffers) {
+        auto add = [&](const std::string& name, const json* entry, const std::string& path) {
+            if (!isGlslIdentifier(name)) {
+                problem(path, "\"" + name + "\" is not a GLSL identifier; the buffer is read by that name");
+                return;
+            }
+            HeaderPass buffer;
+            buffer.target = name;
+            buffer.persistent = true;
+            buffer.position = at(path);
+            if (entry && entry->is_object()) {
+                readPassSize(*entry, path, &buffer);
+                if (const json* isFloat = field(*entry, "FLOAT", path, json::value_t::boolean))
+                    buffer.floatTarget = isFloat->get<bool>();
+            }
+            header_.persistentBuffers.push_back(buffer);
+        };
+        if (buffers.is_array()) {
+            for (std::size_t i = 0; i < buffers.size(); ++i) {
+                const std::string path = "PERSISTENT_BUFFERS[" + std::to_string(i) + "]";
+                if (buffers[i].is_string())
+                    add(buffers[i].get<std::string>(), nullptr, path);
+                else
+                    problem(path, "expected a buffer's name, found " + kindOf(buffers[i]));
+            }
+        } else if (buffers.is_object()) {
+            for (const auto& [name, value] : buffers.items()) add(name, &value, "PERSISTENT_BUFFERS." + name);
+        } else if (buffers.is_string()) {
+            add(buffers.get<std::string>(), nullptr, "PERSISTENT_BUFFERS");
+        } else {
+            problem("PERSISTENT_BUFFERS", "expected an array of names, found " + kindOf(buffers));
         }
     }
 
     std::string_view file_;
     std::size_t jsonStart_;
     const PositionedJson& parsed_;
+    bool tolerant_;
     HeaderReading* out_;
     EffectHeader& header_;
     std::vector<std::string> inputPaths_;
@@ -370,7 +454,7 @@ SourcePosition positionOf(std::string_view text, std::size_t offset) {
     return at;
 }
 
-HeaderReading readEffectHeader(std::string_view file) {
+HeaderReading readEffectHeader(std::string_view file, HeaderDialect dialect) {
     HeaderReading out;
     std::size_t at = 0;
     if (file.substr(0, 3) == "\xEF\xBB\xBF") at = 3;
@@ -388,13 +472,13 @@ HeaderReading readEffectHeader(std::string_view file) {
         return out;
     }
     out.header.bodyStart = close + 2;
-    const PositionedJson parsed = parseWithPositions(file.substr(json, close - json));
+    const PositionedJson parsed = parseWithPositions(file.substr(json, close - json), dialect == HeaderDialect::Isf);
     if (!parsed.ok) {
         out.problems.push_back({Severity::Error, positionOf(file, json + parsed.errorOffset), "",
                                 "the header is not valid JSON: " + parsed.error});
         return out;
     }
-    Reader(file, json, parsed, &out).read();
+    Reader(file, json, parsed, dialect, &out).read();
     return out;
 }
 

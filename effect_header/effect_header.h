@@ -1,8 +1,9 @@
 // The header that declares an effect file: a JSON object in a /* comment */ at the very top of
 // the file, with the keys of ISF 2.0 (DESCRIPTION, CREDIT, CATEGORIES, ISFVSN, VSN, INPUTS, PASSES,
-// IMPORTED) and our own where ISF has none (PLUGIN_NAME, PLUGIN_ID, ECHO_FRAMES, ECHO_INTERVAL,
-// STATE, PRE_PASS). Reading it is plain text work: no GL, no file access, and no input makes it
-// throw or crash; every fault is a problem record that names the line, the column and the key.
+// IMPORTED, and version 1's PERSISTENT_BUFFERS) and our own where ISF has none (PLUGIN_NAME,
+// PLUGIN_ID, ECHO_FRAMES, ECHO_INTERVAL, STATE, PRE_PASS). Reading it is plain text work: no GL, no
+// file access, and no input makes it throw or crash; every fault is a problem record that names
+// the line, the column and the key.
 #pragma once
 
 #include <cstddef>
@@ -55,6 +56,8 @@ struct EffectHeader {
     std::vector<HeaderInput> inputs;
     std::vector<HeaderPass> passes;
     std::vector<HeaderImport> imported;
+    // ISF version 1: PERSISTENT_BUFFERS, each a persistent target (its size and FLOAT when given).
+    std::vector<HeaderPass> persistentBuffers;
     // Our own keys.
     std::string pluginName;  // empty: derived from the file name
     std::string pluginId;    // empty: derived from the plugin name
@@ -78,10 +81,15 @@ struct HeaderReading {
     bool ok() const;                      // no problem of severity Error
 };
 
+// How strictly a header is read. Our effect files are held to every rule. ISF files from
+// elsewhere are read as ISF hosts read them: a key given twice keeps its last value, ISFVSN and
+// VSN may be numbers, an input's MIN above its MAX is swapped; each a warning.
+enum class HeaderDialect { EffectFile, Isf };
+
 // Reads the header at the top of an effect file's whole text. A file that does not start with a
 // comment holding a JSON object (after blank space and a UTF-8 byte-order mark) has no header: no
 // inputs, no features, no problem.
-HeaderReading readEffectHeader(std::string_view fileText);
+HeaderReading readEffectHeader(std::string_view fileText, HeaderDialect dialect = HeaderDialect::EffectFile);
 
 // "FILE:LINE:COLUMN: error: KEY: message", as compilers print.
 std::string describeProblem(const HeaderProblem& problem, const std::string& fileName);

@@ -45,8 +45,8 @@ private:
 
 class PositionRecorder {
 public:
-    PositionRecorder(std::string_view text, const std::size_t* consumed, PositionedJson* out)
-        : text_(text), consumed_(consumed), out_(out) {}
+    PositionRecorder(std::string_view text, const std::size_t* consumed, PositionedJson* out, bool allowDuplicates)
+        : text_(text), consumed_(consumed), out_(out), allowDuplicates_(allowDuplicates) {}
 
     bool null() { return add(json(nullptr)); }
     bool boolean(bool value) { return add(json(value)); }
@@ -63,7 +63,9 @@ public:
 
     bool key(json::string_t& name) {
         json* object = stack_.back().value;
-        if (object->contains(name)) {
+        if (object->contains(name) && allowDuplicates_) {
+            out_->duplicates.emplace_back(childPath(name), keyOffset());
+        } else if (object->contains(name)) {
             out_->errorOffset = keyOffset();
             out_->error = "duplicate key \"" + name + "\"";
             return false;
@@ -155,14 +157,15 @@ private:
     PositionedJson* out_;
     std::vector<Open> stack_;
     std::string key_;
+    bool allowDuplicates_;
 };
 
 }  // namespace
 
-PositionedJson parseWithPositions(std::string_view text) {
+PositionedJson parseWithPositions(std::string_view text, bool allowDuplicates) {
     PositionedJson result;
     std::size_t consumed = 0;
-    PositionRecorder recorder(text, &consumed, &result);
+    PositionRecorder recorder(text, &consumed, &result, allowDuplicates);
     const char* begin = text.data();
     try {
         result.ok = json::sax_parse(CountingIterator(begin, begin, &consumed),

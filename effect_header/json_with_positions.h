@@ -1,6 +1,7 @@
 // nlohmann's JSON parser driven through its SAX interface, keeping the offset of every key and of
 // every object and array, so the header's validation can name the line and column of what it
-// refuses. A duplicate key is refused here: the library's own DOM parser would keep the last one.
+// refuses. A duplicate key is refused here (the library's own DOM parser would keep the last one
+// without a word), unless the caller lets the last one stand and hears of it.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orvo::effect_header {
 
@@ -20,9 +23,11 @@ struct PositionedJson {
     bool ok = false;
     std::size_t errorOffset = 0;  // where parsing stopped, when not ok
     std::string error;            // the reason, without the library's prefix
+    // With duplicates allowed: the path and offset of each key given again (its last value kept).
+    std::vector<std::pair<std::string, std::size_t>> duplicates;
 };
 
-PositionedJson parseWithPositions(std::string_view text);
+PositionedJson parseWithPositions(std::string_view text, bool allowDuplicates = false);
 
 // The offset of a path, or of its nearest recorded parent ("INPUTS[2].DEFAULT[1]" falls back to
 // "INPUTS[2].DEFAULT"); fallback when none is recorded.

@@ -4,6 +4,7 @@
 // restores the host's viewport once its passes are done.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
 #include "gl/screen_quad.h"
 #include "gl/shader.h"
 #include "gl/gl_debug.h"
@@ -27,6 +28,10 @@ public:
     bool compile(const char* fragment) { return shader_.Compile(kPassVertexShader, fragment); }
     // Compiles with a vertex stage of its own (same inputs as the pass vertex stage).
     bool compile(const char* vertex, const char* fragment) { return shader_.Compile(vertex, fragment); }
+    // The same, naming where a failing fragment line came from in the compile error.
+    bool compile(const char* vertex, const char* fragment, const diagnostics::LineDescriber& describe) {
+        return shader_.Compile(vertex, fragment, describe);
+    }
     void release() { shader_.FreeGLResources(); }
     bool ready() const { return shader_.IsReady(); }
     GLuint id() const { return shader_.GetGLID(); }
@@ -36,6 +41,8 @@ public:
     void set(const char* name, float x, float y) { shader_.Set(name, x, y); }
     void set(const char* name, float x, float y, float z, float w) { shader_.Set(name, x, y, z, w); }
     void setInt(const char* name, int v) { shader_.SetInt(name, v); }
+    // The program with its location caches, for the kit's parameter uniforms.
+    ffglex::FFGLShader& shader() { return shader_; }
 
 private:
     ffglex::FFGLShader shader_;

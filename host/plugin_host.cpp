@@ -330,11 +330,17 @@ bool PluginInstance::resize(int width, int height) {
 }
 
 FFResult PluginInstance::processFrame(const InputTexture& input, const HostFramebuffer& target) {
-    FFGLTextureStruct texture = input.record();
-    FFGLTextureStruct* textures[1] = {&texture};
+    return processFrame(std::vector<const InputTexture*>{&input}, target);
+}
+
+FFResult PluginInstance::processFrame(const std::vector<const InputTexture*>& inputs, const HostFramebuffer& target) {
+    std::vector<FFGLTextureStruct> records;
+    for (const InputTexture* input : inputs) records.push_back(input->record());
+    std::vector<FFGLTextureStruct*> textures;
+    for (FFGLTextureStruct& record : records) textures.push_back(&record);
     ProcessOpenGLStruct frame{};
-    frame.numInputTextures = 1;
-    frame.inputTextures = textures;
+    frame.numInputTextures = static_cast<FFUInt32>(textures.size());
+    frame.inputTextures = textures.empty() ? nullptr : textures.data();
     frame.HostFBO = target.framebuffer();
     target.bind();
     const FFResult result = process(frame);

@@ -184,6 +184,8 @@ public:
     // One frame as a host draws it: binds the target's framebuffer, sets the viewport to its size,
     // calls FF_PROCESS_OPENGL with the one input and HostFBO = target, then unbinds.
     ffgl::FFResult processFrame(const InputTexture& input, const HostFramebuffer& target);
+    // The same with any number of inputs: none for a source, two for a mixer.
+    ffgl::FFResult processFrame(const std::vector<const InputTexture*>& inputs, const HostFramebuffer& target);
     // FF_PROCESS_OPENGL with a record the caller built (any texture count, null lists...). The
     // caller binds its framebuffer and viewport first.
     ffgl::FFResult process(const ffgl::ProcessOpenGLStruct& frame);

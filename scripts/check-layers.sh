@@ -6,7 +6,7 @@ set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 # Bottom first; the README's Layout table lists them in this order.
-layers=(platform effect_header shaders diagnostics gl ffgl pipeline debris framework frame plugin effect_file)
+layers=(platform effect_header shaders diagnostics gl ffgl pipeline debris framework frame plugin isf effect_file)
 
 declare -A rank
 for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done

@@ -101,7 +101,9 @@ TEST_P(HostContract, InstanceLifecycleWithFramesIntoTheHostFramebuffer) {
         EXPECT_EQ(instance.parameterBits(index), floatBits(value)) << name;
         EXPECT_TRUE(instance.setParameter(index, loaded_->info.parameters[index].defaultValue));
     }
-    ASSERT_TRUE(instance.setParameter(test::moduleParameter(*loaded_, "Material"), 0));  // no debris for the check below
+    if (loaded_->info.findParameter("Material")) {  // no debris for the check below
+        ASSERT_TRUE(instance.setParameter(test::moduleParameter(*loaded_, "Material"), 0));
+    }
 
     EXPECT_TRUE(instance.setTime(0.0));
     EXPECT_TRUE(instance.setBeatInfo(128.0f, 0.25f));

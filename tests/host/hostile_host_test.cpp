@@ -100,9 +100,12 @@ TEST_P(HostileHost, ParameterIndexOutOfRangeFailsForEveryParameterCode) {
         EXPECT_TRUE(failed(FF_GET_PARAM_DISPLAY_NAME, call(FF_GET_PARAM_DISPLAY_NAME, pointer(&text))));
     }
     // An option element past the end fails as well.
-    GetParameterElementNameStruct pastEnd{test::moduleParameter(*loaded_, "Material"), 12};
-    EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_NAME, call(FF_GET_PARAMETER_ELEMENT_NAME, pointer(&pastEnd))));
-    EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_VALUE, call(FF_GET_PARAMETER_ELEMENT_VALUE, pointer(&pastEnd))));
+    for (const host::ParameterInfo& option : loaded_->info.parameters) {
+        if (!option.isOption()) continue;
+        GetParameterElementNameStruct pastEnd{option.index, static_cast<FFUInt32>(option.optionLabels.size())};
+        EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_NAME, call(FF_GET_PARAMETER_ELEMENT_NAME, pointer(&pastEnd))));
+        EXPECT_TRUE(failed(FF_GET_PARAMETER_ELEMENT_VALUE, call(FF_GET_PARAMETER_ELEMENT_VALUE, pointer(&pastEnd))));
+    }
 }
 
 TEST_P(HostileHost, BrokenFrameRecordsFailAndLeaveTheHostFramebufferAlone) {

@@ -1,7 +1,9 @@
 #include "module_cases.h"
 
+#include "effect_header/effect_header.h"
 #include "ffgl/ffgl_abi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -103,6 +105,34 @@ std::string checkOutline(const host::Image& input, const host::Image& frame) {
     return "";
 }
 
+// Color Monochrome of the ISF collection at its defaults: the input's luminance mapped from black
+// through the colour (0.6, 0.45, 0.3) to white, in straight colour, premultiplied at the output.
+std::string checkIsfMonochrome(const host::Image& input, const host::Image& frame) {
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const std::uint8_t* in = input.pixel(x, y);
+            const double a = in[3] / 255.0;
+            double s[3] = {0, 0, 0};
+            for (int c = 0; c < 3 && a > 1e-4; ++c) s[c] = std::min(1.0, in[c] / 255.0 / a);
+            const double luminance = 0.2126 * s[0] + 0.7152 * s[1] + 0.0722 * s[2];
+            const double colour[4] = {0.6, 0.45, 0.3, 1.0};
+            double straight[4];
+            for (int c = 0; c < 4; ++c) {
+                const double white = c == 3 ? a : 1.0, black = c == 3 ? a : 0.0;
+                straight[c] = luminance >= 0.5 ? colour[c] + (white - colour[c]) * (luminance - 0.5) * 2.0
+                                               : black + (colour[c] - black) * luminance * 2.0;
+            }
+            const double alpha = std::clamp(straight[3], 0.0, 1.0);
+            for (int c = 0; c < 4; ++c) {
+                const double want = 255.0 * (c == 3 ? alpha : std::clamp(straight[c], 0.0, 1.0) * alpha);
+                if (std::abs(frame.pixel(x, y)[c] - want) > 1.5)
+                    return "pixel " + std::to_string(x) + "," + std::to_string(y) + " channel " + std::to_string(c) +
+                           " is " + std::to_string(frame.pixel(x, y)[c]) + ", the formula says " + std::to_string(want);
+            }
+        }
+    return "";
+}
+
 }  // namespace
 
 const std::vector<ModuleCase>& moduleCases() {
@@ -153,6 +183,19 @@ const std::vector<ModuleCase>& moduleCases() {
          }),
          {{"Width", 0.25f}, {"Cycle", 2.5f}, {"Material", 3}},
          checkOutline},
+        // An ISF filter of the public collection packed by orvo-fx: its inputs are its parameters,
+        // with nothing of the framework's after them.
+        {"PackedIsfMonochrome", ORVO_PACKED_ISF_DIR "/color_monochrome.so",
+         effect_header::pluginIdFromName("Color Monochrome"), "Color Monochrome", "", 1, 0,
+         {
+             {"intensity", "intensity", FF_TYPE_STANDARD, 1.0f, 0, 1, {}},
+             {"color", "color", FF_TYPE_HUE, 1.0f / 12.0f, 0, 1, {}},
+             {"color_saturation", "color Saturation", FF_TYPE_SATURATION, 0.5f, 0, 1, {}},
+             {"color_brightness", "color Brightness", FF_TYPE_BRIGHTNESS, 0.6f, 0, 1, {}},
+             {"color_alpha", "color Alpha", FF_TYPE_ALPHA, 1.0f, 0, 1, {}},
+         },
+         {{"intensity", 0.25f}, {"color_saturation", 0.75f}},
+         checkIsfMonochrome},
     };
     return cases;
 }

@@ -80,7 +80,11 @@ std::vector<unsigned char> readFile(const std::string& path) {
 
 // A block holding a payload whose effect file is text.
 std::vector<unsigned char> blockWith(const std::string& text) {
-    effect_file::PackedEffect effect{"made.glsl", "Made By Hand", "MBH1", text};
+    effect_file::PackedEffect effect;
+    effect.fileName = "made.glsl";
+    effect.name = "Made By Hand";
+    effect.id = "MBH1";
+    effect.text = text;
     std::string why;
     return effect_file::encodePayload(effect, &why);
 }

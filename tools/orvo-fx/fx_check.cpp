@@ -1,6 +1,7 @@
 #include "fx_check.h"
 
 #include "fx_pack.h"
+#include "quiet_stream.h"
 
 #include "host/headless_context.h"
 #include "host/image.h"
@@ -10,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace orvo::fx {
@@ -67,32 +67,6 @@ const char* typeName(std::uint32_t type) {
         default: return "number";
     }
 }
-
-// While it lives, a standard stream goes nowhere: the module writes the driver's raw log to both,
-// and the check prints it in the author's terms instead.
-class QuietStream {
-public:
-    explicit QuietStream(int fd) : fd_(fd) {
-        std::fflush(nullptr);
-        saved_ = dup(fd_);
-        const int sink = open("/dev/null", O_WRONLY);
-        if (saved_ >= 0 && sink >= 0) dup2(sink, fd_);
-        if (sink >= 0) close(sink);
-    }
-    ~QuietStream() {
-        std::fflush(nullptr);
-        if (saved_ >= 0) {
-            dup2(saved_, fd_);
-            close(saved_);
-        }
-    }
-    QuietStream(const QuietStream&) = delete;
-    QuietStream& operator=(const QuietStream&) = delete;
-
-private:
-    int fd_;
-    int saved_ = -1;
-};
 
 }  // namespace
 

@@ -14,6 +14,29 @@ namespace fs = std::filesystem;
 
 bool packEffect(const effect_file::EffectDefinition& effect, const std::string& templatePath, const std::string& output,
                 std::string* why) {
+    effect_file::PackedEffect packed;
+    packed.fileName = fs::path(effect.fileName).filename().string();
+    packed.name = effect.pluginName;
+    packed.id = effect.pluginId;
+    packed.text = effect.text;
+    return packPayload(packed, templatePath, output, why);
+}
+
+bool packIsf(const isf::IsfFile& file, const std::string& templatePath, const std::string& output, std::string* why) {
+    effect_file::PackedEffect packed;
+    packed.fileName = fs::path(file.fileName).filename().string();
+    packed.name = file.pluginName;
+    packed.id = file.pluginId;
+    packed.text = file.text;
+    packed.isf = true;
+    packed.vertexText = file.vertexText;
+    for (const isf::ImportedPicture& picture : file.imported)
+        packed.pictures.push_back({picture.name, picture.width, picture.height, picture.rgba});
+    return packPayload(packed, templatePath, output, why);
+}
+
+bool packPayload(const effect_file::PackedEffect& packed, const std::string& templatePath, const std::string& output,
+                 std::string* why) {
     std::ifstream in(templatePath, std::ios::binary);
     if (!in) {
         *why = "cannot read the template module " + templatePath;
@@ -30,11 +53,6 @@ bool packEffect(const effect_file::EffectDefinition& effect, const std::string& 
         *why = templatePath + ": its payload section is smaller than a payload block";
         return false;
     }
-    effect_file::PackedEffect packed;
-    packed.fileName = fs::path(effect.fileName).filename().string();
-    packed.name = effect.pluginName;
-    packed.id = effect.pluginId;
-    packed.text = effect.text;
     const std::vector<unsigned char> block = effect_file::encodePayload(packed, why);
     if (block.empty()) return false;
     std::memcpy(&module[offset], block.data(), block.size());

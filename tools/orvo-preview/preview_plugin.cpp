@@ -49,7 +49,7 @@ PreviewPlugin::PreviewPlugin(const std::string& pluginPath, const std::string& e
 
 PreviewPlugin::~PreviewPlugin() {
     instance_.reset();
-    input_.release();
+    pictures_.release();
     output_.release();
     session_.close();
 }
@@ -123,7 +123,7 @@ PreviewPlugin::Reload PreviewPlugin::reloadIfChanged() {
 }
 
 void PreviewPlugin::upload(const host::Image& picture) {
-    if (!input_.upload(picture)) render::renderFailure("cannot upload the input");
+    if (!pictures_.upload(picture, session_.info().pluginType)) render::renderFailure("cannot upload the input");
 }
 
 ffgl::FFResult PreviewPlugin::process(double hostTime, float bpm) {
@@ -132,7 +132,7 @@ ffgl::FFResult PreviewPlugin::process(double hostTime, float bpm) {
     if (!instance_) return ffgl::FF_SUCCESS;  // a broken effect file: nothing to draw yet
     instance_->setClock(hostTime, bpm);
     for (std::uint32_t index : presses_) instance_->setParameter(index, 1.0f);
-    const ffgl::FFResult result = instance_->processFrame(input_, output_);
+    const ffgl::FFResult result = instance_->processFrame(pictures_.list(), output_);
     for (std::uint32_t index : presses_) instance_->setParameter(index, 0.0f);
     presses_.clear();
     return result;

@@ -6,6 +6,7 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 #include "host/plugin_session.h"
+#include "plugin_pictures.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -82,7 +83,7 @@ private:
     std::vector<float> defaults_, values_;
     std::vector<std::uint32_t> presses_;  // waiting for the next frame
     std::unique_ptr<host::PluginInstance> instance_;
-    host::InputTexture input_;
+    render::PluginPictures pictures_;  // the input, and what else the plugin's type takes
     host::HostFramebuffer output_;
     int width_ = 0, height_ = 0;
     FileStamp stamp_;

@@ -21,11 +21,12 @@ void RenderSession::open(const std::string& pluginPath, int width, int height) {
 }
 
 host::Image RenderSession::render(const host::Image& input, double seconds, float bpm, double beatOrigin) {
-    if (!input_.upload(input)) renderFailure("cannot upload the input frame");
+    if (!pictures_.upload(input, plugin_.info().pluginType)) renderFailure("cannot upload the input frame");
     instance_.setClock(seconds, bpm, beatOrigin);
     output_.clear(0, 0, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (instance_.processFrame(input_, output_) != ffgl::FF_SUCCESS) renderFailure("the plugin failed to render a frame");
+    if (instance_.processFrame(pictures_.list(), output_) != ffgl::FF_SUCCESS)
+        renderFailure("the plugin failed to render a frame");
     const GLenum glError = glGetError();
     if (glError != GL_NO_ERROR && !warnedGLError_) {
         std::fprintf(stderr, "orvo-render: warning: OpenGL error 0x%04X after the plugin's frame\n", glError);
@@ -36,7 +37,7 @@ host::Image RenderSession::render(const host::Image& input, double seconds, floa
 
 void RenderSession::close() {
     if (context_.valid()) context_.makeCurrent();
-    input_.release();
+    pictures_.release();
     output_.release();
     instance_.deinstantiate();
     plugin_.close();

@@ -7,6 +7,7 @@
 #include "host/image.h"
 #include "host/plugin_host.h"
 #include "host/plugin_session.h"
+#include "plugin_pictures.h"
 
 #include <string>
 
@@ -39,7 +40,7 @@ private:
     host::PluginSession plugin_;
     bool warnedGLError_ = false;
     host::PluginInstance instance_;
-    host::InputTexture input_;
+    PluginPictures pictures_;
     host::HostFramebuffer output_;
 };
 

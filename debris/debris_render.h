@@ -19,14 +19,12 @@ constexpr int kFloorBand = 1;
 // Top of the floor band, 0..1 of the viewport's height: the rows whose centres lie below 0.08
 // of the height, and one more.
 float debrisFloorBandTop(int viewportHeight);
-const char* debrisRenderPictureFragment(int band);
-extern const char* const kDebrisRenderPictureVertex;
+const PassDescriptorRef& debrisRenderPictureDescriptor(int band);
 // The composite over the tiles, one program per shape (0..7, and 8 for every other value), with
 // its own vertex stage.
 constexpr int kRenderShapes = 9;
 inline int renderShape(int mShape) { return mShape >= 0 && mShape <= 7 ? mShape : 8; }
-const char* debrisRenderTileFragment(int shape);
-extern const char* const kDebrisRenderTileVertex;
+const PassDescriptorRef& debrisRenderTileDescriptor(int shape);
 
 struct RenderPrograms {
     PassProgram picture[kPictureBands];  // by band
@@ -59,7 +57,7 @@ void runRenderPass(RenderPrograms& programs, const RenderInputs& inputs, const G
                    const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad, GLsizei tiles);
 
 // One draw of a program over the whole viewport, with the render pass's inputs (the state halves
-// too, as s0Tex..s3Tex) and uniforms.
+// too, as s0Tex..s3Tex) and uniforms, each as the program's pass declares it.
 void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& inputs, const GLint viewport[4],
                                 const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 

@@ -125,7 +125,31 @@ void main()
 }
 )glsl";
 
-bool BodyPhysics::compile() { return flowTerms_.compile(kFlowTermsFragment) && physics_.compile(kPhysicsFragment); }
+const PassDescriptorRef& flowTermsDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "flow-terms",
+        passVertexChunks(),
+        {{"flow terms", kFlowTermsFragment}},
+        {{"fieldTex", 0}, {"previousTex", 1}},
+        {},
+        "the flow-terms target, the field's size",
+    });
+    return pass;
+}
+
+const PassDescriptorRef& physicsDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "physics",
+        passVertexChunks(),
+        {{"physics", kPhysicsFragment}},
+        {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}, {"flowTex", 3}},
+        {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}},
+        "the physics-velocity and physics pairs' other targets at once, the field's size",
+    });
+    return pass;
+}
+
+bool BodyPhysics::compile() { return flowTerms_.compile(flowTermsDescriptor()) && physics_.compile(physicsDescriptor()); }
 
 void BodyPhysics::release() {
     flowTerms_.release();
@@ -137,10 +161,10 @@ void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    drawPass(fields.flowTerms, flowTerms_, {{"fieldTex", 0, field}, {"previousTex", 1, physV}}, *ctx.quad,
+    drawPass(fields.flowTerms, flowTerms_, {{"fieldTex", field}, {"previousTex", physV}}, *ctx.quad,
              [](PassProgram&) {});
     drawPass(fields.physicsOutputs[index ^ 1], physics_,
-             {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}, {"flowTex", 3, fields.flowTerms.texture}},
+             {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}, {"flowTex", fields.flowTerms.texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("dt", ctx.dt);

@@ -8,6 +8,7 @@
 #include "pipeline/motion_pass.h"
 #include "support/field_pass_bench.h"
 #include "support/gl_test_context.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -163,19 +164,23 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
     MotionPass motion;
     PassProgram literalMask, literalBlur, literalMotion;
     ASSERT_TRUE(mask.compile() && motion.compile());
-    ASSERT_TRUE(literalMask.compile(kLiteralMask) && literalBlur.compile(kLiteralBlur) &&
-                literalMotion.compile(kLiteralMotion));
+    ASSERT_TRUE(
+        literalMask.compile(test::testPass("literal-mask", kLiteralMask, {"inputTexture"},
+                                           {"maxUV", "fieldTexel", "maskMode", "lumaKey"})) &&
+        literalBlur.compile(test::testPass("literal-blur", kLiteralBlur, {"src"}, {"dir", "passIndex"})) &&
+        literalMotion.compile(test::testPass("literal-motion", kLiteralMotion, {"inputTexture", "prevTex"},
+                                             {"maxUV", "fieldTexel", "sens", "decay", "warm"})));
     FieldTargets& lf = b.literal.fields;
     const FrameContext& lc = b.literal.ctx;
 
     // Both blurs, from a noisy mask target.
     b.upload([](FieldTargets& f) -> RenderTarget& { return f.mask; }, noise(kFieldWidth, kHeight, 1));
     mask.drawBlurs(b.fast.ctx, b.fast.fields);
-    drawPass(lf.blurTemp, literalBlur, {{"src", 0, lf.mask.texture}}, *lc.quad, [&](PassProgram& p) {
+    drawPass(lf.blurTemp, literalBlur, {{"src", lf.mask.texture}}, *lc.quad, [&](PassProgram& p) {
         p.set("dir", kFieldTexelX, 0.0f);
         p.set("passIndex", 0.0f);
     });
-    drawPass(lf.mask, literalBlur, {{"src", 0, lf.blurTemp.texture}}, *lc.quad, [&](PassProgram& p) {
+    drawPass(lf.mask, literalBlur, {{"src", lf.blurTemp.texture}}, *lc.quad, [&](PassProgram& p) {
         p.set("dir", 0.0f, lc.fieldTexel[1]);
         p.set("passIndex", 1.0f);
     });
@@ -189,7 +194,7 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
     b.upload([](FieldTargets& f) -> RenderTarget& { return f.motion.latest(); }, noise(kFieldWidth, kHeight, 4));
     b.fast.fields.motionWarm = lf.motionWarm = 0;
     motion.draw(b.fast.ctx, b.fast.fields);
-    drawPass(lf.motion.other(), literalMotion, {{"inputTexture", 0, input}, {"prevTex", 1, lf.motion.latest().texture}},
+    drawPass(lf.motion.other(), literalMotion, {{"inputTexture", input}, {"prevTex", lf.motion.latest().texture}},
              *lc.quad, [&](PassProgram& p) {
                  p.set("maxUV", lc.maxUV[0], lc.maxUV[1]);
                  p.set("fieldTexel", lc.fieldTexel[0], lc.fieldTexel[1]);
@@ -198,7 +203,7 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
                  p.set("warm", 1.0f);
              });
     lf.motion.flip();
-    drawPass(lf.mask, literalMask, {{"inputTexture", 0, input}}, *lc.quad, [&](PassProgram& p) {
+    drawPass(lf.mask, literalMask, {{"inputTexture", input}}, *lc.quad, [&](PassProgram& p) {
         p.set("maxUV", lc.maxUV[0], lc.maxUV[1]);
         p.set("fieldTexel", lc.fieldTexel[0], lc.fieldTexel[1]);
         p.set("maskMode", maskMode(lc.params));

@@ -1,5 +1,7 @@
 #include "support/literal_body_physics.h"
 
+#include "support/test_pass.h"
+
 namespace orvo::test {
 
 namespace {
@@ -97,7 +99,9 @@ void main()
 
 }  // namespace
 
-LiteralBodyPhysics::LiteralBodyPhysics() : OneProgramPass(kLiteralPhysicsFragment) {}
+LiteralBodyPhysics::LiteralBodyPhysics()
+    : OneProgramPass(testPass("literal-physics", kLiteralPhysicsFragment, {"fieldTex", "physTex", "physVTex"},
+                              {"fieldTexel", "dt", "warm", "inertia", "stage"})) {}
 
 void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const int index = fields.physics.index;
@@ -106,7 +110,7 @@ void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const GLuint physV = fields.physicsVel.targets[index].texture;
     const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
     for (int stage = 0; stage < 2; ++stage) {
-        drawPass(*destinations[stage], program_, {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}},
+        drawPass(*destinations[stage], program_, {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}},
                  *ctx.quad, [&](PassProgram& p) {
                      p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                      p.set("dt", ctx.dt);

@@ -27,14 +27,14 @@ std::string PassDescriptor::vertexText() const { return joined(vertex); }
 
 std::string PassDescriptor::fragmentText() const { return joined(fragment); }
 
-std::string PassDescriptor::describeFragmentLine(int line) const {
+diagnostics::SourcePlace PassDescriptor::placeOfFragmentLine(int line) const {
     int first = 1;
     for (const ShaderChunk& c : fragment) {
         const int lines = lineCount(c.text);
-        if (line >= first && line < first + lines) return c.name + ", line " + std::to_string(line - first + 1);
+        if (line >= first && line < first + lines) return {c.name, line - first + 1};
         first += lines;
     }
-    return "past the end of the text, line " + std::to_string(line);
+    return {"past the end of the text", line - first + 1};
 }
 
 bool PassDescriptor::declares(const std::string& name) const {

@@ -5,6 +5,8 @@
 // the same way and shares it with its program.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
+
 #include <GL/glew.h>
 
 #include <memory>
@@ -50,8 +52,8 @@ struct PassDescriptor {
 
     std::string vertexText() const;
     std::string fragmentText() const;
-    // Where a 1-based line of fragmentText() came from: "chunk name, line N".
-    std::string describeFragmentLine(int line) const;
+    // Where a 1-based line of fragmentText() came from: its chunk and the line in the chunk.
+    diagnostics::SourcePlace placeOfFragmentLine(int line) const;
     // A sampler or a value uniform of this pass.
     bool declares(const std::string& uniform) const;
     // The value uniform of that name, or null.

@@ -55,10 +55,17 @@ bool FFGLShader::Compile(orvo::PassDescriptorRef pass) {
     if (!pass) return false;
     pass_ = std::move(pass);
     const orvo::PassDescriptor& p = *pass_;
-    program_ = orvo::ProgramCache::instance().acquire(
-        orvo::ProgramSources{p.vertexText(), p.fragmentText(), {}, {}},
-        [&p](int line) { return p.describeFragmentLine(line); });
-    return program_ != 0;
+    orvo::diagnostics::ShaderFailure failure;
+    program_ = orvo::ProgramCache::instance().acquire(orvo::ProgramSources{p.vertexText(), p.fragmentText(), {}, {}},
+                                                      [&p](int line) { return p.placeOfFragmentLine(line); }, &failure);
+    if (program_) return true;
+    // The kit's report: the stage, the driver's log and where its lines came from, to the
+    // debugger output and standard output.
+    const std::string text = orvo::diagnostics::logText(failure);
+    orvo::platform::debugOutput(text.c_str());
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return false;
 }
 
 void FFGLShader::FreeGLResources() {

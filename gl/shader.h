@@ -25,7 +25,9 @@ public:
     FFGLShader(const FFGLShader&) = delete;
     FFGLShader& operator=(const FFGLShader&) = delete;
 
-    // Compiles the pass's texts; a failing fragment line is named by the pass's chunks.
+    // Compiles the pass's texts. False when compiling or linking fails, after writing the failure
+    // (stage, driver log, and the chunk of the pass each failing fragment line came from) to the
+    // debugger output and standard output.
     bool Compile(orvo::PassDescriptorRef pass);
     // Returns the program to the cache. Needs its context current.
     void FreeGLResources();

@@ -35,10 +35,9 @@ int largestDifference(host::Image a, host::Image b) {
 }
 
 // Writes an effect file whose every pixel is (red, green, 0, 1): two GLSL expressions of the
-// uniforms (parameters, bpm, phase), each 0 .. 1. It declares one input of its own, Hue (0 .. 1),
-// beside the framework's parameters.
+// uniforms (its own Hue, the framework's parameters, bpm, phase), each 0 .. 1.
 void writeProbe(const fs::path& path, const std::string& red, const std::string& green) {
-    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"Hue\", \"TYPE\": \"float\", \"DEFAULT\": 0.12, \"MIN\": 0.0, "
+    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"Hue\", \"TYPE\": \"float\", \"DEFAULT\": 0.0, \"MIN\": 0.0, "
                            "\"MAX\": 1.0}]}*/\n"
                         << "void main() {\n    fragColor = safePM(vec4(clamp(" << red << ", 0.0, 1.0), clamp(" << green
                         << ", 0.0, 1.0), 0.0, 1.0));\n}\n";

@@ -5,7 +5,6 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace orvo::render {
@@ -14,31 +13,16 @@ RenderSession::~RenderSession() { close(); }
 
 void RenderSession::open(const std::string& pluginPath, int width, int height) {
     if (!context_.create()) renderFailure("no headless OpenGL 4.1 context: " + context_.error());
-    if (!module_.load(pluginPath)) badInput("cannot load the plugin " + module_.error());
-    installPluginLog(module_, "orvo-render");
-    host_ = host::PluginHost(module_.plugMain());
-    if (!host_.initialise()) renderFailure(pluginPath + ": the plugin refused to initialise");
-    initialised_ = true;
-    std::string error;
-    if (!host_.readInfo(&info_, &error)) renderFailure(pluginPath + ": " + error);
-    if (!instance_.instantiate(host_, width, height))
-        renderFailure(pluginPath + ": the plugin could not create an instance (" + std::to_string(width) + "x" +
-                      std::to_string(height) + ")");
-    host_.readDisplayNames(instance_.handle(), &info_);
+    if (!plugin_.load(pluginPath)) badInput("cannot load the plugin " + plugin_.error());
+    installPluginLog(plugin_.module(), "orvo-render");
+    if (!plugin_.initialise() || !plugin_.instantiate(instance_, width, height)) renderFailure(plugin_.error());
     if (!output_.create(width, height)) renderFailure("cannot create a " + std::to_string(width) + "x" +
                                                       std::to_string(height) + " framebuffer");
 }
 
 host::Image RenderSession::render(const host::Image& input, double seconds, float bpm, double beatOrigin) {
-    if (!input_.name() || input.width != input_.width() || input.height != input_.height()) {
-        if (!input_.create(input)) renderFailure("cannot upload the input frame");
-    } else if (!input_.update(input)) {
-        renderFailure("cannot upload the input frame");
-    }
-    // Four beats to the bar.
-    const double bars = (seconds - beatOrigin) * bpm / 60.0 / 4.0;
-    instance_.setTime(seconds);
-    instance_.setBeatInfo(bpm, static_cast<float>(bars - std::floor(bars)));
+    if (!input_.upload(input)) renderFailure("cannot upload the input frame");
+    instance_.setClock(seconds, bpm, beatOrigin);
     output_.clear(0, 0, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (instance_.processFrame(input_, output_) != ffgl::FF_SUCCESS) renderFailure("the plugin failed to render a frame");
@@ -55,9 +39,7 @@ void RenderSession::close() {
     input_.release();
     output_.release();
     instance_.deinstantiate();
-    if (initialised_) host_.deinitialise();
-    initialised_ = false;
-    module_.unload();
+    plugin_.close();
     context_.destroy();
 }
 

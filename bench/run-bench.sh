@@ -122,3 +122,4 @@ export ORVO_BENCH_FIELDS_BASELINE_COMMIT=$(git rev-parse --short "$fields_baseli
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"
 ORVO_BENCH_BUILD_DIR=$bench_dir bash bench/run-gpu-cost.sh
+ORVO_BENCH_BUILD_DIR=$bench_dir bash bench/run-isf-bench.sh

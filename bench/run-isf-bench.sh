@@ -28,6 +28,7 @@ MESA_SHADER_CACHE_DISABLE=true MESA_GL_VERSION_OVERRIDE=4.1 MESA_GLSL_VERSION_OV
   "$bench_dir/bench/isf/orvo-isf-bench" tests/data/isf-files --size 640x360 --size 1920x1080 > "$raw"
 
 cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
+load=$(cut -d' ' -f1 /proc/loadavg)
 {
   echo "## 10. ISF files: compile and first frame"
   echo
@@ -35,7 +36,8 @@ cpu_model=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)
   echo "rewritten and compiled (cold: Mesa's shader cache off), the targets allocated, every pass of"
   echo "the first frame drawn. Over every file of \`tests/data/isf-files/\` that runs (\`orvo-fx check\`"
   echo "ok), on Mesa's software renderer ($cpu_model, $(nproc) cores). Written by \`orvo-isf-bench\`"
-  echo "(\`bench/isf/\`); \`bash bench/run-isf-bench.sh\` rewrites this section alone."
+  echo "(\`bench/isf/\`); \`bash bench/run-isf-bench.sh\` rewrites this section alone. The load average"
+  echo "was $load when the run ended: with the cores shared with other work, the times are upper bounds."
   echo
   echo "| output | files | median | 90th percentile | slowest |"
   echo "|---|---|---|---|---|"

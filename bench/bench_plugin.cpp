@@ -4,8 +4,6 @@
 
 #include <GL/glew.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 namespace orvo::bench {
@@ -23,31 +21,26 @@ const Look& debrisLook() {
 BenchPlugin::~BenchPlugin() { close(); }
 
 bool BenchPlugin::open(const std::string& modulePath, std::string* error) {
-    if (modulePath.empty()) {
-        host_ = host::PluginHost(linkedPlugMain());
-        if (!host_.plugMain()) {
+    linked_ = modulePath.empty();
+    if (linked_) {
+        if (!linkedPlugMain()) {
             *error = "this program has no plugin linked in: give --plugin";
             return false;
         }
+        session_.link(linkedPlugMain());
     } else {
-        if (!module_.load(modulePath)) {
-            *error = module_.error();
+        if (!session_.load(modulePath)) {
+            *error = session_.error();
             return false;
         }
-        host_ = host::PluginHost(module_.plugMain());
-        // Already loaded: this only finds it again, to look up the optional stage-times export.
-        if (void* library = dlopen(modulePath.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
-            moduleStageTimes_ = reinterpret_cast<void (*)(double*)>(dlsym(library, "orvoBenchLastStageMilliseconds"));
-            dlclose(library);
-        }
+        moduleStageTimes_ =
+            reinterpret_cast<void (*)(double*)>(session_.module().symbol("orvoBenchLastStageMilliseconds"));
     }
-    linked_ = modulePath.empty();
-    if (!host_.initialise()) {
-        *error = "the plugin refused FF_INITIALISE_V2";
+    if (!session_.initialise()) {
+        *error = session_.error();
         return false;
     }
-    initialised_ = true;
-    return host_.readInfo(&info_, error);
+    return true;
 }
 
 bool BenchPlugin::lastStageMilliseconds(double milliseconds[kStageCount]) const {
@@ -58,20 +51,18 @@ bool BenchPlugin::lastStageMilliseconds(double milliseconds[kStageCount]) const 
 }
 
 void BenchPlugin::close() {
-    if (initialised_) host_.deinitialise();
-    initialised_ = false;
     moduleStageTimes_ = nullptr;
-    module_.unload();
+    session_.close();
 }
 
 bool BenchPlugin::instantiate(host::PluginInstance& instance, int width, int height, const Settings& settings,
-                              std::string* error) const {
-    if (!instance.instantiate(host_, width, height)) {
-        *error = "FF_INSTANTIATE_GL failed at " + std::to_string(width) + "x" + std::to_string(height);
+                              std::string* error) {
+    if (!session_.instantiate(instance, width, height)) {
+        *error = session_.error();
         return false;
     }
     for (const auto& [name, value] : settings) {
-        const host::ParameterInfo* p = info_.findParameter(name);
+        const host::ParameterInfo* p = info().findParameter(name);
         if (!p) {
             *error = "the plugin has no parameter " + name;
             return false;

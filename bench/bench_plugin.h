@@ -6,7 +6,7 @@
 #include "plugin_entry.h"
 
 #include "host/plugin_host.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 
 #include <string>
 #include <utility>
@@ -38,21 +38,18 @@ public:
     // FF_DEINITIALISE and unload; every instance must be gone.
     void close();
 
-    const host::PluginHost& host() const { return host_; }
+    const host::PluginHost& host() const { return session_.host(); }
     // Milliseconds of each stage of the last frame: from the linked-in plugin, or from a module
     // built by bench/stage-module; false when the plugin cannot tell.
     bool lastStageMilliseconds(double milliseconds[kStageCount]) const;
-    const host::PluginInfo& info() const { return info_; }
+    const host::PluginInfo& info() const { return session_.info(); }
 
     // FF_INSTANTIATE_GL at width x height (context current), then the settings.
     bool instantiate(host::PluginInstance& instance, int width, int height, const Settings& settings,
-                     std::string* error) const;
+                     std::string* error);
 
 private:
-    host::PluginModule module_;
-    host::PluginHost host_;
-    host::PluginInfo info_;
-    bool initialised_ = false;
+    host::PluginSession session_;
     bool linked_ = false;
     void (*moduleStageTimes_)(double*) = nullptr;  // the stage module's export, when present
 };

@@ -20,7 +20,7 @@ struct LookPair {
     host::PluginInstance plain, debris;
     std::vector<double> plainMs, debrisMs;
 
-    bool create(const BenchPlugin& plugin, Size s) {
+    bool create(BenchPlugin& plugin, Size s) {
         size = s;
         std::string error;
         if (!plainOutput.create(s.width, s.height) || !debrisOutput.create(s.width, s.height)) {

@@ -44,7 +44,7 @@ std::vector<Size> sizesOr(const Options& options, std::vector<Size> fallback) {
     return options.sizes.empty() ? fallback : options.sizes;
 }
 
-bool OutputRig::create(const BenchPlugin& plugin, Size s, const Look& look, int frames) {
+bool OutputRig::create(BenchPlugin& plugin, Size s, const Look& look, int frames) {
     size = s;
     if (!input.create(s.width, s.height, frames) || !output.create(s.width, s.height)) {
         fail("cannot create the input or the host framebuffer at " + sizeText(s));

@@ -39,7 +39,7 @@ struct OutputRig {
     int nextFrame = 0;
 
     // Renders `frames` input frames and instantiates; false after printing why.
-    bool create(const BenchPlugin& plugin, Size s, const Look& look, int frames);
+    bool create(BenchPlugin& plugin, Size s, const Look& look, int frames);
     void release();
 };
 

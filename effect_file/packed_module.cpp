@@ -88,8 +88,9 @@ CFFGLPlugin* createPackedEffect() {
         return nullptr;
     }
     static const bool listening = [] {
-        orvo::ProgramCache::instance().setErrorListener(
-            [](const std::string& message) { ffgl::logToHost(message.c_str()); });
+        orvo::ProgramCache::instance().setFailureListener([](const orvo::diagnostics::ShaderFailure& failure) {
+            ffgl::logToHost(orvo::diagnostics::logText(failure).c_str());
+        });
         return true;
     }();
     (void)listening;

@@ -79,11 +79,12 @@ int Plugin::FragmentPrefixLineCount() const {
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     if (viewport) viewport_ = *viewport;
-    std::function<std::string(int)> describe;
+    orvo::diagnostics::LineDescriber describe;
     if (describe_) {
         const int prefix = FragmentPrefixLineCount();
         describe = [this, prefix](int line) {
-            return line <= prefix ? std::string("kit header and parameter uniforms") : describe_(line - prefix);
+            return line <= prefix ? orvo::diagnostics::SourcePlace{"kit header and parameter uniforms", line}
+                                  : describe_(line - prefix);
         };
     }
     if (!shader.Compile(vertexShader_, BuildFragmentShader(), describe)) return FF_FAIL;

@@ -49,7 +49,7 @@ protected:
     // Declarations a plugin kind adds after the standard uniforms (the effect's input).
     void SetKindHeader(std::string text) { kindHeader_ = std::move(text); }
     // Names where a line of the effect's own text came from, for compile errors.
-    void SetFragmentLineDescriber(std::function<std::string(int line)> describe) { describe_ = std::move(describe); }
+    void SetFragmentLineDescriber(orvo::diagnostics::LineDescriber describe) { describe_ = std::move(describe); }
 
     // Hooks: after the effect program is built; the frame's drawing; inside GL de-initialisation.
     virtual ffgl::FFResult Init() { return ffgl::FF_SUCCESS; }
@@ -77,7 +77,7 @@ private:
     std::string vertexShader_;
     std::string kindHeader_;
     std::string fragmentShader_;
-    std::function<std::string(int)> describe_;
+    orvo::diagnostics::LineDescriber describe_;
 };
 
 // One input picture: i_uv over it (times maxUV) and inputTexture on unit 0.

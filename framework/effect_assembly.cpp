@@ -183,14 +183,14 @@ AssembledText assembleStatePassText(const std::string& source) {
     return assemblePassText(source, "FX_STATE", "state-pass", kStatePassMain);
 }
 
-std::string describeLine(const AssembledText& assembled, int prefixLines, int compiledLine) {
-    if (compiledLine <= prefixLines) return "kit header and parameter uniforms, line " + std::to_string(compiledLine);
+diagnostics::SourcePlace placeOfLine(const AssembledText& assembled, int prefixLines, int compiledLine) {
+    if (compiledLine <= prefixLines) return {"kit header and parameter uniforms", compiledLine};
     const int line = compiledLine - prefixLines;
     for (const TextChunk& chunk : assembled.chunks) {
         if (line >= chunk.firstLine && line < chunk.firstLine + chunk.lineCount)
-            return chunk.name + ", line " + std::to_string(line - chunk.firstLine + 1);
+            return {chunk.name, line - chunk.firstLine + 1};
     }
-    return "past the end of the effect text, line " + std::to_string(line);
+    return {"past the end of the effect text", line};
 }
 
 }  // namespace orvo::framework

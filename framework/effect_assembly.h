@@ -2,8 +2,10 @@
 // declarations, the safe-math library, then the common library, the edited source and the
 // framework's main, rewritten to the guarded built-ins. Plain text work: every source gives a
 // text, but one the edits do not fit (no main, say) gives a text that does not compile; the
-// compile error then names the chunk through describeLine.
+// compile error then names the chunk through placeOfLine.
 #pragma once
+
+#include "diagnostics/shader_failure.h"
 
 #include <string>
 #include <vector>
@@ -34,9 +36,9 @@ AssembledText assembleEffectText(const std::string& source, const EffectSwitches
 AssembledText assemblePrePassText(const std::string& source);
 AssembledText assembleStatePassText(const std::string& source);
 
-// Names where a line of the compiled fragment shader came from, as "section name, line N".
+// Where a line of the compiled fragment shader came from: the chunk and the line in it.
 // prefixLines is the number of lines the plugin kit puts in front of the assembled text
 // (#version, standard uniforms, parameter uniforms).
-std::string describeLine(const AssembledText& assembled, int prefixLines, int compiledLine);
+diagnostics::SourcePlace placeOfLine(const AssembledText& assembled, int prefixLines, int compiledLine);
 
 }  // namespace orvo::framework

@@ -57,7 +57,7 @@ orvo::EffectMemorySettings FXBase::memorySettings() const {
 orvo::EffectVariantSource FXBase::variantSource(const orvo::framework::AssembledText& text) const {
     const int prefix = FragmentPrefixLineCount();
     return {GetVertexShader(), BuildFragmentShaderFor(text.text),
-            [&text, prefix](int line) { return orvo::framework::describeLine(text, prefix, line); }};
+            [&text, prefix](int line) { return orvo::framework::placeOfLine(text, prefix, line); }};
 }
 
 ffgl::FFResult FXBase::Init() {

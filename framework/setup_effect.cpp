@@ -57,7 +57,7 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
     if (prePass) prePassText_ = orvo::framework::assemblePrePassText(source);
     if (statePass) statePassText_ = orvo::framework::assembleStatePassText(source);
     SetFragmentShader(effectText_.text);
-    SetFragmentLineDescriber([this](int line) { return orvo::framework::describeLine(effectText_, 0, line); });
+    SetFragmentLineDescriber([this](int line) { return orvo::framework::placeOfLine(effectText_, 0, line); });
     cacheParams();
 }
 

@@ -4,6 +4,7 @@
 // restores the host's viewport once its passes are done.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
 #include "gl/screen_quad.h"
 #include "gl/shader.h"
 #include "gl/gl_debug.h"
@@ -12,9 +13,7 @@
 #include <GL/glew.h>
 
 #include <cassert>
-#include <functional>
 #include <initializer_list>
-#include <string>
 
 namespace orvo {
 
@@ -30,7 +29,7 @@ public:
     // Compiles with a vertex stage of its own (same inputs as the pass vertex stage).
     bool compile(const char* vertex, const char* fragment) { return shader_.Compile(vertex, fragment); }
     // The same, naming where a failing fragment line came from in the compile error.
-    bool compile(const char* vertex, const char* fragment, const std::function<std::string(int line)>& describe) {
+    bool compile(const char* vertex, const char* fragment, const diagnostics::LineDescriber& describe) {
         return shader_.Compile(vertex, fragment, describe);
     }
     void release() { shader_.FreeGLResources(); }

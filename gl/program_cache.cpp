@@ -1,12 +1,10 @@
 #include "gl/program_cache.h"
 
-#include "gl/shader_log_lines.h"
 #include "platform/platform.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <list>
 #include <mutex>
+#include <optional>
 
 namespace orvo {
 
@@ -26,14 +24,16 @@ size_t g_compiles = 0;
 std::string g_failMarker;
 #endif
 
-std::function<void(const std::string&)> g_errorListener;
+std::function<void(const diagnostics::ShaderFailure&)> g_failureListener;
 
-void report(const std::string& message) {
-    platform::debugOutput(message.c_str());
-    std::fputs(message.c_str(), stdout);
-    std::fflush(stdout);
-    if (g_errorListener) g_errorListener(message);
-}
+using diagnostics::FailedStage;
+using diagnostics::ShaderFailure;
+// The stage that failed and its driver log, read into a record once the lock is released.
+struct RawFailure {
+    FailedStage stage;
+    std::string log;
+};
+using Failure = std::optional<RawFailure>;
 
 std::string infoLog(GLuint object, bool isProgram) {
     GLint length = 0;
@@ -51,8 +51,7 @@ std::string infoLog(GLuint object, bool isProgram) {
     return log;
 }
 
-GLuint compileStage(GLenum stage, const std::string& text, const char* label,
-                    const std::function<std::string(int)>& describe) {
+GLuint compileStage(GLenum stage, const std::string& text, FailedStage failedStage, Failure* failure) {
     GLuint shader = glCreateShader(stage);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -64,27 +63,23 @@ GLuint compileStage(GLenum stage, const std::string& text, const char* label,
         ok = GL_FALSE;
 #endif
     if (ok == GL_TRUE) return shader;
-    std::string log = infoLog(shader, false);
-    std::string message = std::string(label) + " Shader error: " + log + "\n";
-    if (describe)
-        for (int line : loggedSourceLines(log)) message += "  line " + std::to_string(line) + ": " + describe(line) + "\n";
-    report(message);
+    *failure = RawFailure{failedStage, infoLog(shader, false)};
     glDeleteShader(shader);
     return 0;
 }
 
-GLuint compileAndLink(const ProgramSources& sources, const std::function<std::string(int)>& describe) {
-    GLuint vertex = compileStage(GL_VERTEX_SHADER, sources.vertex, "Vertex", {});
+GLuint compileAndLink(const ProgramSources& sources, Failure* failure) {
+    GLuint vertex = compileStage(GL_VERTEX_SHADER, sources.vertex, FailedStage::Vertex, failure);
     if (!vertex) return 0;
     GLuint geometry = 0;
     if (!sources.geometry.empty()) {
-        geometry = compileStage(GL_GEOMETRY_SHADER, sources.geometry, "Geometry", {});
+        geometry = compileStage(GL_GEOMETRY_SHADER, sources.geometry, FailedStage::Geometry, failure);
         if (!geometry) {
             glDeleteShader(vertex);
             return 0;
         }
     }
-    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, sources.fragment, "Fragment", describe);
+    GLuint fragment = compileStage(GL_FRAGMENT_SHADER, sources.fragment, FailedStage::Fragment, failure);
     if (!fragment) {
         glDeleteShader(vertex);
         if (geometry) glDeleteShader(geometry);
@@ -111,7 +106,7 @@ GLuint compileAndLink(const ProgramSources& sources, const std::function<std::st
     glDetachShader(program, fragment);
     glDeleteShader(fragment);
     if (linked != GL_TRUE) {
-        report("Program link error: " + infoLog(program, true) + "\n");
+        *failure = RawFailure{FailedStage::Link, infoLog(program, true)};
         glDeleteProgram(program);
         return 0;
     }
@@ -141,25 +136,39 @@ std::string programCacheKey(const ProgramSources& sources) {
     return key;
 }
 
-GLuint ProgramCache::acquire(const ProgramSources& sources, const std::function<std::string(int)>& describe) {
+GLuint ProgramCache::acquire(const ProgramSources& sources, const diagnostics::LineDescriber& describe,
+                             ShaderFailure* failureOut) {
     const platform::ContextHandle context = platform::currentGLContext();
     if (!context) return 0;
     std::string key = programCacheKey(sources);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (auto it = g_entries.begin(); it != g_entries.end(); ++it) {
-        if (it->context != context || it->key != key) continue;
-        if (glIsProgram(it->program)) {
-            ++it->references;
-            return it->program;
+    Failure failure;
+    std::function<void(const ShaderFailure&)> listener;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (auto it = g_entries.begin(); it != g_entries.end(); ++it) {
+            if (it->context != context || it->key != key) continue;
+            if (glIsProgram(it->program)) {
+                ++it->references;
+                return it->program;
+            }
+            g_entries.erase(it);  // deleted behind our back: compile afresh
+            break;
         }
-        g_entries.erase(it);  // deleted behind our back: compile afresh
-        break;
+        const GLuint program = compileAndLink(sources, &failure);
+        ++g_compiles;
+        if (program) {
+            g_entries.push_back(Entry{context, std::move(key), program, 1});
+            return program;
+        }
+        listener = g_failureListener;
     }
-    GLuint program = compileAndLink(sources, describe);
-    ++g_compiles;
-    if (!program) return 0;
-    g_entries.push_back(Entry{context, std::move(key), program, 1});
-    return program;
+    // Placing the lines calls back into the caller: outside the lock too.
+    ShaderFailure record = diagnostics::shaderFailure(failure->stage, std::move(failure->log),
+                                                      failure->stage == FailedStage::Fragment ? describe
+                                                                                              : diagnostics::LineDescriber{});
+    if (listener) listener(record);
+    if (failureOut) *failureOut = std::move(record);
+    return 0;
 }
 
 void ProgramCache::release(GLuint program) {
@@ -176,9 +185,9 @@ void ProgramCache::release(GLuint program) {
     }
 }
 
-void ProgramCache::setErrorListener(std::function<void(const std::string&)> listener) {
+void ProgramCache::setFailureListener(std::function<void(const ShaderFailure&)> listener) {
     std::lock_guard<std::mutex> lock(g_mutex);
-    g_errorListener = std::move(listener);
+    g_failureListener = std::move(listener);
 }
 
 size_t ProgramCache::entryCount() const {

@@ -1,6 +1,9 @@
 // Process-wide cache of linked programs, keyed by GL context and source texts, so several
-// instances on one context compile the large effect text once. One mutex guards it.
+// instances on one context compile the large effect text once. One mutex guards it. A failed
+// compile or link comes back as a record; the cache itself prints nothing.
 #pragma once
+
+#include "diagnostics/shader_failure.h"
 
 #include <GL/glew.h>
 
@@ -23,17 +26,18 @@ public:
     static ProgramCache& instance();
 
     // A linked program for the sources on the current context, shared with earlier callers of
-    // the same sources (reference counted). 0 when compiling or linking fails; the error goes to
-    // the debugger output and standard output. describeFragmentLine, when given, names where a
-    // failing fragment line came from.
-    GLuint acquire(const ProgramSources& sources,
-                   const std::function<std::string(int line)>& describeFragmentLine = {});
+    // the same sources (reference counted). 0 when compiling or linking fails, with the failure
+    // in *failure when given; describeFragmentLine, when given, places the failing fragment
+    // lines in the assembled text.
+    GLuint acquire(const ProgramSources& sources, const diagnostics::LineDescriber& describeFragmentLine = {},
+                   diagnostics::ShaderFailure* failure = nullptr);
     // Drops one reference; the last one deletes the program. Needs the program's context current.
     void release(GLuint program);
 
-    // Also hands every compile and link error to listener (empty: none). The shipped effect sets
-    // none; a tools-only module passes its errors on to the host this way.
-    void setErrorListener(std::function<void(const std::string& message)> listener);
+    // Also hands every compile and link failure to listener (empty: none), on the thread that
+    // asked for the program and outside the cache's lock, so the listener may use the cache. The
+    // shipped effect sets none; a tools-only module passes the failures on to its host this way.
+    void setFailureListener(std::function<void(const diagnostics::ShaderFailure&)> listener);
 
     // Live entries and compiles so far, for tests and benchmarks.
     size_t entryCount() const;

@@ -1,6 +1,9 @@
 #include "gl/shader.h"
 
+#include "platform/platform.h"
+
 #include <cassert>
+#include <cstdio>
 
 namespace ffglex {
 
@@ -11,11 +14,19 @@ FFGLShader::~FFGLShader() {
 }
 
 bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment,
-                         const std::function<std::string(int)>& describeFragmentLine) {
+                         const orvo::diagnostics::LineDescriber& describeFragmentLine) {
     FreeGLResources();
+    orvo::diagnostics::ShaderFailure failure;
     program_ = orvo::ProgramCache::instance().acquire(orvo::ProgramSources{vertex, fragment, {}, {}},
-                                                      describeFragmentLine);
-    return program_ != 0;
+                                                      describeFragmentLine, &failure);
+    if (program_) return true;
+    // The kit's report: the stage, the driver's log and where its lines came from, to the
+    // debugger output and standard output.
+    const std::string text = orvo::diagnostics::logText(failure);
+    orvo::platform::debugOutput(text.c_str());
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    return false;
 }
 
 void FFGLShader::FreeGLResources() {

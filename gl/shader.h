@@ -20,8 +20,11 @@ public:
     FFGLShader(const FFGLShader&) = delete;
     FFGLShader& operator=(const FFGLShader&) = delete;
 
+    // False when compiling or linking fails, after writing the failure (stage, driver log, and
+    // the chunk of each line describeFragmentLine places) to the debugger output and standard
+    // output.
     bool Compile(const std::string& vertex, const std::string& fragment,
-                 const std::function<std::string(int)>& describeFragmentLine = {});
+                 const orvo::diagnostics::LineDescriber& describeFragmentLine = {});
     // Returns the program to the cache. Needs its context current.
     void FreeGLResources();
     bool IsReady() const { return program_ != 0; }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -196,6 +197,11 @@ bool InputTexture::update(const Image& picture) {
     return glGetError() == GL_NO_ERROR;
 }
 
+bool InputTexture::upload(const Image& picture) {
+    const bool sameSize = texture_ && picture.width == width_ && picture.height == height_;
+    return sameSize ? update(picture) : create(picture);
+}
+
 void InputTexture::release() {
     if (texture_) glDeleteTextures(1, &texture_);
     texture_ = 0;
@@ -309,6 +315,12 @@ bool PluginInstance::setTime(double seconds) {
 bool PluginInstance::setBeatInfo(float bpm, float barPhase) {
     SetBeatinfoStruct beat{bpm, barPhase};
     return host_.callPointer(FF_SET_BEATINFO, &beat, instance_) == FF_SUCCESS;
+}
+
+bool PluginInstance::setClock(double seconds, float bpm, double beatOrigin) {
+    const double bars = (seconds - beatOrigin) * bpm / 60.0 / 4.0;
+    const bool timeSet = setTime(seconds);
+    return setBeatInfo(bpm, static_cast<float>(bars - std::floor(bars))) && timeSet;
 }
 
 bool PluginInstance::resize(int width, int height) {

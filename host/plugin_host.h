@@ -107,6 +107,8 @@ public:
                 std::array<std::uint8_t, 4> padding = {0, 0, 0, 0});
     // Replaces the picture; it must have the size given to create().
     bool update(const Image& picture);
+    // update() when the picture has the size of the texture, else create() at the picture's size.
+    bool upload(const Image& picture);
     void release();
 
     // The record handed to the plugin (Width/Height, HardwareWidth/HardwareHeight, Handle).
@@ -174,6 +176,9 @@ public:
 
     bool setTime(double seconds);                   // FF_SET_TIME (pointer to double)
     bool setBeatInfo(float bpm, float barPhase);    // FF_SET_BEATINFO
+    // The host clock of one frame: FF_SET_TIME, then FF_SET_BEATINFO for a steady tempo, four
+    // beats to the bar, a bar starting at host time beatOrigin.
+    bool setClock(double seconds, float bpm, double beatOrigin = 0);
     bool resize(int width, int height);             // FF_RESIZE
 
     // One frame as a host draws it: binds the target's framebuffer, sets the viewport to its size,

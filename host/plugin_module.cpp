@@ -83,6 +83,8 @@ bool PluginModule::load(const std::string& path) {
     return true;
 }
 
+void* PluginModule::symbol(const char* name) const { return library_ ? findSymbol(library_, name) : nullptr; }
+
 void PluginModule::unload() {
     if (!library_) return;
     closeLibrary(library_);

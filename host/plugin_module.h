@@ -27,6 +27,8 @@ public:
     ffgl::FF_Main_FuncPtr plugMain() const { return plugMain_; }
     // Null when the module does not export it (it is optional for FFGL 2.x plugins).
     ffgl::FF_SetLogCallback_FuncPtr setLogCallback() const { return setLogCallback_; }
+    // Any other export of the module, or null (a module built for measuring may carry more).
+    void* symbol(const char* name) const;
     const std::string& path() const { return path_; }
     const std::string& error() const { return error_; }
 

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 #include <set>
-#include <sstream>
 
 namespace orvo::isf {
 
@@ -397,32 +395,21 @@ void isf_vertShaderInit() {
     return out;
 }
 
-std::string describeLine(int line, const std::string& fragmentFile, const std::string& vertexFile) {
-    if (line > kTailLines) return "ISF runtime (output), line " + std::to_string(line - kTailLines);
-    if (line > kVertexLines) return vertexFile + ":" + std::to_string(line - kVertexLines);
-    if (line > kFragmentLines) return fragmentFile + ":" + std::to_string(line - kFragmentLines);
-    return "ISF runtime (declarations), line " + std::to_string(line);
+diagnostics::SourcePlace placeOfLine(int line, const std::string& fragmentFile, const std::string& vertexFile) {
+    if (line > kTailLines) return {"ISF runtime output", line - kTailLines};
+    if (line > kVertexLines) return {vertexFile, line - kVertexLines};
+    if (line > kFragmentLines) return {fragmentFile, line - kFragmentLines};
+    return {"ISF runtime declarations", line};
 }
 
-std::string describeCompileLog(const std::string& log, const std::string& fragmentFile, const std::string& vertexFile) {
-    // Mesa "0:23(5): error", NVIDIA "0(23) : error", others "ERROR: 0:23: ..."
-    static const std::regex kPlace(R"((\d+):(\d+)\((\d+)\)|(\d+)\((\d+)\)|(\d+):(\d+):)");
-    std::istringstream lines(log);
-    std::string line, text;
-    while (std::getline(lines, line)) {
-        std::smatch m;
-        if (!std::regex_search(line, m, kPlace)) {
-            text += line + "\n";
-            continue;
-        }
-        const int number = std::stoi(m[2].matched ? m[2] : m[5].matched ? m[5] : m[7]);
-        std::string place = describeLine(number, fragmentFile, vertexFile);
-        if (m[3].matched && number > kFragmentLines && number <= kTailLines) place += ":" + std::string(m[3]);
-        std::string rest = line.substr(static_cast<size_t>(m.position(0) + m.length(0)));
-        while (!rest.empty() && (rest[0] == ' ' || rest[0] == ':')) rest.erase(0, 1);
-        text += place + ": " + rest + "\n";
-    }
-    return text;
+std::string authorLineOf(const diagnostics::ShaderError& error, const std::string& fragmentFile,
+                         const std::string& vertexFile) {
+    diagnostics::SourcePlace place = error.place;
+    if (!place.known() && error.driverLine > 0) place = placeOfLine(error.driverLine, fragmentFile, vertexFile);
+    if (!place.known()) return error.message;
+    if (place.chunk == fragmentFile || place.chunk == vertexFile)
+        return place.chunk + ":" + std::to_string(place.line) + ": " + error.message;
+    return place.chunk + ", line " + std::to_string(place.line) + ": " + error.message;
 }
 
 }  // namespace orvo::isf

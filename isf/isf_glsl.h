@@ -7,6 +7,7 @@
 // keep their numbers through #line, so a compile error names the line in the author's file.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
 #include "isf/isf_file.h"
 
 #include <map>
@@ -58,10 +59,12 @@ enum class Stage { Vertex, Fragment };
 std::string rewriteIsfText(const std::string& text, Stage stage, const std::vector<ShaderPicture>& pictures,
                            const std::map<std::string, std::string>& renamed = {});
 
-// Where a line of a compiled text came from: "FILE:LINE" in the fragment or the vertex file, or
-// "ISF runtime (...), line N" for the runtime's own declarations and output.
-std::string describeLine(int line, const std::string& fragmentFile, const std::string& vertexFile);
-// A driver's compile log with every place it names described so.
-std::string describeCompileLog(const std::string& log, const std::string& fragmentFile, const std::string& vertexFile);
+// Where a line of a compiled text came from: the fragment or the vertex file and the line there,
+// or the runtime's own declarations or output ("ISF runtime declarations", "ISF runtime output").
+diagnostics::SourcePlace placeOfLine(int compiledLine, const std::string& fragmentFile, const std::string& vertexFile);
+// For the author, as compilers print: "FILE:LINE: message" for a line of the author's files, else
+// "chunk, line N: message". An error the cache did not place (a vertex stage's) is placed here.
+std::string authorLineOf(const diagnostics::ShaderError& error, const std::string& fragmentFile,
+                         const std::string& vertexFile);
 
 }  // namespace orvo::isf

@@ -109,10 +109,11 @@ IsfRenderer::~IsfRenderer() = default;
 
 bool IsfRenderer::initialise() {
     release();
-    const std::string fragmentFile = fileName_;
-    const std::string vertexFile = fileName_.substr(0, fileName_.find_last_of('.')) + ".vs";
+    // The files by their own names, without folders, as an author's compiler names them.
+    const std::string fragmentFile = fileName_.substr(fileName_.find_last_of("/\\") + 1);
+    const std::string vertexFile = fragmentFile.substr(0, fragmentFile.find_last_of('.')) + ".vs";
     if (!program_.compile(texts_.vertex.c_str(), texts_.fragment.c_str(),
-                          [=](int line) { return describeLine(line, fragmentFile, vertexFile); }))
+                          [=](int line) { return placeOfLine(line, fragmentFile, vertexFile); }))
         return false;
     if (!edgeCopy_.compile(kEdgeCopyFragment) || !quad_.Initialise()) {
         release();

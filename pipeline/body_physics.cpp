@@ -61,10 +61,12 @@ void main()
 {
     vec2 e = fieldTexel;
     vec2 size = vec2(textureSize(fieldTex, 0));
-    ivec2 p = ivec2(gl_FragCoord.xy);
-    vec4 F = texelFetch(fieldTex, p, 0);
-    vec4 Pp = texelFetch(physTex, p, 0);
-    vec4 Vp = texelFetch(physVTex, p, 0);
+    // Linear samples at uv, not fetches: this renderer's linear sample at a texel centre takes in
+    // a few 1e-5 of the neighbours (uv's own rounding), and the state read here is carried from
+    // frame to frame, so read any other way it drifts from the written algorithm's within frames.
+    vec4 F = texture(fieldTex, uv);
+    vec4 Pp = texture(physTex, uv);
+    vec4 Vp = texture(physVTex, uv);
 
     float sxx = 0.0;
     float sxy = 0.0;

@@ -2,6 +2,7 @@
 // the pre-pass ("pre") and the state passes ("state"), with what the main pass binds from them.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
 #include "gl/shader.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/frame_context.h"
@@ -34,7 +35,7 @@ struct EffectMemorySettings {
 struct EffectVariantSource {
     std::string vertex;
     std::string fragment;
-    std::function<std::string(int line)> describe;
+    diagnostics::LineDescriber describe;
 };
 
 class EffectMemory {

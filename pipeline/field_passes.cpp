@@ -71,6 +71,13 @@ void FieldPasses::runStab(FrameContext& ctx) {
 }
 
 void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
+#if defined(ORVO_TEST_HOOKS)
+    if (referenceChain) {
+        referenceChain(ctx, fields, lastFrameTime);
+        runInertiaPrefilter(ctx, fields);
+        return;
+    }
+#endif
     // The motion pass draws the mask pass too, from the same input samples.
     if (features_.motionPass) {
         motion_.draw(ctx, fields);
@@ -84,7 +91,10 @@ void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* las
     *lastFrameTime = ctx.now;
 
     physics_.draw(ctx, fields);
+    runInertiaPrefilter(ctx, fields);
+}
 
+void FieldPasses::runInertiaPrefilter(FrameContext& ctx, FieldTargets& fields) {
 #if defined(ORVO_TEST_HOOKS)
     if (forceInertiaPrefilter) ctx.inertiaPrefilter = *forceInertiaPrefilter;
 #endif

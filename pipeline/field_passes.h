@@ -12,6 +12,7 @@
 #include "pipeline/motion_pass.h"
 #include "pipeline/reveal_history.h"
 
+#include <functional>
 #include <optional>
 
 namespace orvo {
@@ -56,9 +57,15 @@ public:
     // Overrides the frame's inertia pre-filter flag (set from the working size) when set, so the
     // pre-filter can be compared with the effect's own taps at a small output.
     std::optional<bool> forceInertiaPrefilter;
+    // When set, draws the "fields" stage from the mask to the physics, time-step update
+    // included, in place of these passes and on the same targets: a reference chain that runs
+    // free beside them in another instance.
+    std::function<void(FrameContext&, FieldTargets&, double* lastFrameTime)> referenceChain;
 #endif
 
 private:
+    void runInertiaPrefilter(FrameContext& ctx, FieldTargets& fields);
+
     FieldFeatures features_;
     MaskField mask_;
     FieldStabiliser fieldStabiliser_;

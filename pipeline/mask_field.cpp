@@ -57,12 +57,18 @@ const std::string& maskFragment() {
 }
 
 // Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
-// other axis. r and a pass through. The large kernel takes every third texel. Every tap sits on a
-// texel centre, where a fetch reads what a linear sample would; taps past the edge take the edge
-// texel, as the clamping sampler does.
+// other axis. r and a pass through. The large kernel takes every third texel.
+// The centre and the small kernel are linear samples at uv + dir x i, as the blur is written: g
+// and a make the flow signal whose change the physics integrates frame after frame. A fetch
+// differs from this renderer's linear sample at a texel centre (uv's own rounding weighs in a few
+// 1e-5 of the neighbours), enough to move a half-float rounding now and then, and the physics
+// carries such a step on for many frames. The large kernel, which nothing integrates, fetches its
+// taps on texel centres; past the edge it takes the edge texel, as the clamping sampler does.
 const char* const kBlurFragment = R"glsl(#version 410 core
+in vec2 uv;
 out vec4 fragColor;
 uniform sampler2D src;
+uniform vec2 dir;
 uniform float passIndex;
 
 void main()
@@ -71,12 +77,12 @@ void main()
     ivec2 last = textureSize(src, 0) - 1;
     bool horizontal = passIndex < 0.5;
     ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
-    vec4 c = texelFetch(src, p, 0);
+    vec4 c = texture(src, uv);
     float smallSum = 0.0;
     float smallWeight = 0.0;
     for (int i = -4; i <= 4; i++) {
         float w = exp(-float(i * i) / 8.0);
-        vec4 s = texelFetch(src, clamp(p + axis * i, ivec2(0), last), 0);
+        vec4 s = texture(src, uv + dir * float(i));
         smallSum += w * (horizontal ? s.r : s.g);
         smallWeight += w;
     }
@@ -113,11 +119,17 @@ void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
     drawBlurs(ctx, fields);
 }
 
-void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.blurTemp, blur_, {{"src", 0, fields.mask.texture}}, *ctx.quad,
-             [&](PassProgram& p) { p.set("passIndex", 0.0f); });
-    drawPass(fields.mask, blur_, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad,
-             [&](PassProgram& p) { p.set("passIndex", 1.0f); });
+void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) { drawBlurPasses(blur_, ctx, fields); }
+
+void drawBlurPasses(PassProgram& blur, const FrameContext& ctx, FieldTargets& fields) {
+    drawPass(fields.blurTemp, blur, {{"src", 0, fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
+        p.set("dir", kFieldTexelX, 0.0f);
+        p.set("passIndex", 0.0f);
+    });
+    drawPass(fields.mask, blur, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
+        p.set("dir", 0.0f, ctx.fieldTexel[1]);
+        p.set("passIndex", 1.0f);
+    });
 }
 
 }  // namespace orvo

@@ -23,6 +23,10 @@ float maskMode(const FrameParams& params);
 // gives the sums of the mask, of the premultiplied luma and of the luma as it comes.
 const char* maskInputChunk();
 
+// The two blur passes drawn with a program of the blur's uniforms (src, dir, passIndex): the
+// mask target into the blur temporary, and back.
+void drawBlurPasses(PassProgram& blur, const FrameContext& ctx, FieldTargets& fields);
+
 class MaskField {
 public:
     bool compile();

@@ -134,13 +134,21 @@ if grep -qx usr/bin/orvo-fx "$work/deb-files.txt"; then
   check "the packed DLL exports exactly plugMain and SetLogCallback and imports only system DLLs" \
     cmake -DOBJDUMP="$mingw-objdump" -DDLL="$work/packed/Spotlight.dll" -P tests/windows/check_dll_tables.cmake
 fi
-if [ -x "$root/usr/bin/orvo-preview" ]; then
-  "$root/usr/bin/orvo-preview" --version >"$work/preview-version.txt" 2>&1 || true
-  check "orvo-preview --version prints the version and the unpacked module" bash -c "
-    grep -qxF 'orvo-preview $version' '$work/preview-version.txt' &&
-    grep -qxF 'plugin module: $root/usr/lib/orvo-gold/OrvoGold.so' '$work/preview-version.txt' ||
-    { cat '$work/preview-version.txt'; exit 1; }"
-fi
+check "the .deb installs orvo-preview with Dear ImGui's terms" bash -c "
+  grep -qx usr/bin/orvo-preview '$work/deb-files.txt' &&
+  grep -qF 'orvo-preview contains Dear ImGui' '$root/usr/share/doc/orvo-gold/copyright'"
+"$root/usr/bin/orvo-preview" --version >"$work/preview-version.txt" 2>&1 || true
+check "orvo-preview --version prints the version and the unpacked module" bash -c "
+  grep -qxF 'orvo-preview $version' '$work/preview-version.txt' &&
+  grep -qxF 'plugin module: $root/usr/lib/orvo-gold/OrvoGold.so' '$work/preview-version.txt' ||
+  { cat '$work/preview-version.txt'; exit 1; }"
+# Without Dear ImGui's backend sources a build with the tools stops at configuration, naming
+# them, rather than leaving the preview out of the package.
+check "configuring without Dear ImGui's backend sources fails, naming them" bash -c "
+  if cmake -S . -B '$work/no-imgui-build' -DORVO_BUILD_TESTS=OFF -DORVO_IMGUI_BACKENDS='$work/no-such-folder'; then
+    echo 'the configuration succeeded'; exit 1
+  fi >'$work/no-imgui.log' 2>&1
+  grep -qF '$work/no-such-folder/imgui_impl_glfw.cpp' '$work/no-imgui.log' || { cat '$work/no-imgui.log'; exit 1; }"
 zcat "$root/usr/share/man/man1/orvo-render.1.gz" >"$work/orvo-render.1"
 check "the man page is the renderer's help" bash -c \
   "grep -q '^\.TH ORVO-RENDER' '$work/orvo-render.1' && grep -qF -- '--list-params' '$work/orvo-render.1'"

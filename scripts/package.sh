@@ -89,6 +89,9 @@ step "Debian package"
 root="$work/deb/debian/orvo-gold"
 cmake --install "$linux_build" --component orvo-gold --prefix "$root/usr" --strip >/dev/null
 [ -x "$root/usr/bin/orvo-render" ] || fail "$linux_build has no orvo-render (configured with ORVO_BUILD_TOOLS=OFF?)"
+[ -x "$root/usr/bin/orvo-preview" ] || fail "$linux_build has no orvo-preview (configured with ORVO_BUILD_PREVIEW=OFF?)"
+imgui_copyright=/usr/share/doc/libimgui-dev/copyright
+[ -f "$imgui_copyright" ] || fail "no $imgui_copyright: the Dear ImGui inside orvo-preview needs its terms in the package"
 tools=()
 for tool in "$root"/usr/bin/*; do tools+=("$(basename "$tool")"); done
 
@@ -106,10 +109,8 @@ for tool in "${tools[@]}"; do
     "$root/usr/bin/$tool" | gzip -9n >"$root/usr/share/man/man1/$tool.1.gz"
 done
 cp LICENSE "$root/usr/share/doc/orvo-gold/copyright"
-if [ -x "$root/usr/bin/orvo-preview" ] && [ -f /usr/share/doc/libimgui-dev/copyright ]; then
-  { echo; echo "orvo-preview contains Dear ImGui, linked in statically, under these terms:"; echo
-    cat /usr/share/doc/libimgui-dev/copyright; } >>"$root/usr/share/doc/orvo-gold/copyright"
-fi
+{ echo; echo "orvo-preview contains Dear ImGui, linked in statically, under these terms:"; echo
+  cat "$imgui_copyright"; } >>"$root/usr/share/doc/orvo-gold/copyright"
 if [ -e "$root/usr/lib/orvo-gold/OrvoEffectFile.so" ] && [ -d examples ]; then
   mkdir -p "$root/usr/share/doc/orvo-gold/examples"  # effect files for --effect and orvo-fx
   cp examples/*.glsl "$root/usr/share/doc/orvo-gold/examples/"

@@ -156,7 +156,8 @@ TEST(GoldShader, CompileErrorLineIsNamedBySection) {
     std::smatch match;
     ASSERT_TRUE(std::regex_search(log, match, std::regex(R"((\d+):(\d+)\(\d+\): error)"))) << log;
     const int line = std::stoi(match[2]);
-    EXPECT_EQ(orvo::framework::describeLine(assembled, lineCount(prefix), line), "effect source, line 3") << log;
+    EXPECT_EQ(orvo::framework::placeOfLine(assembled, lineCount(prefix), line),
+              (orvo::diagnostics::SourcePlace{"effect source", 3})) << log;
 }
 
 TEST(GoldEffect, MixZeroGivesTheInputPicture) {

@@ -6,17 +6,30 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 using namespace orvo;
 
 namespace {
+// An opaque block in the middle, its luma rising from left to right so the gold's bands show.
 host::Image keyedPicture(int w, int h) {
     host::Image picture = test::solidImage(w, h, 0, 0, 0, 0);
     for (int y = h / 4; y < 3 * h / 4; ++y)
         for (int x = w / 4; x < 3 * w / 4; ++x) {
             std::uint8_t* p = picture.pixel(x, y);
-            p[0] = 180, p[1] = 170, p[2] = 150, p[3] = 255;
+            const int luma = 60 + 160 * (x - w / 4) / (w / 2);
+            p[0] = static_cast<std::uint8_t>(luma), p[1] = static_cast<std::uint8_t>(luma * 9 / 10),
+            p[2] = static_cast<std::uint8_t>(luma * 8 / 10), p[3] = 255;
         }
     return picture;
+}
+
+// Mean absolute difference of two pictures of one size, in levels per channel.
+double meanDifference(const host::Image& a, const host::Image& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i) sum += std::abs(a.rgba[i] - b.rgba[i]);
+    return a.rgba.empty() ? 0 : sum / static_cast<double>(a.rgba.size());
 }
 }  // namespace
 
@@ -80,16 +93,24 @@ TEST(Lifecycle, FailingPassProgramFailsInstantiationAndReleasesEverything) {
 
 TEST(Lifecycle, GLReinitialisationRebuildsAndKeepsParameterValues) {
     ASSERT_TRUE(test::ensureGLContext());
-    host::PluginInstance instance;
-    ASSERT_TRUE(instance.instantiate(test::inProcessHost(), 32, 18));
-    const int bands = test::parameterIndex("Bands");
-    ASSERT_TRUE(instance.setParameter(bands, 12.5f));
+    const int bands = test::parameterIndex("Bands"), flow = test::parameterIndex("Flow");
     host::InputTexture input;
     ASSERT_TRUE(input.create(keyedPicture(32, 18)));
     host::HostFramebuffer output;
     ASSERT_TRUE(output.create(32, 18));
-    ASSERT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
-    const host::Image before = output.read();
+    // Flow 0 holds the bands still, so two frames differ only in what the parameters reach.
+    const auto firstFrame = [&](host::PluginInstance& instance, float bandsValue) {
+        EXPECT_TRUE(instance.instantiate(test::inProcessHost(), 32, 18));
+        EXPECT_TRUE(instance.setParameter(bands, bandsValue));
+        EXPECT_TRUE(instance.setParameter(flow, 0.0f));
+        EXPECT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
+        return output.read();
+    };
+    host::PluginInstance other;
+    const host::Image defaultBands = firstFrame(other, 5.0f);
+    other.deinstantiate();
+    host::PluginInstance instance;
+    const host::Image before = firstFrame(instance, 12.5f);
 
     FXBase* fx = test::pluginObject<FXBase>(instance);
     ASSERT_EQ(fx->DeInitGL(), ffgl::FF_SUCCESS);
@@ -101,14 +122,11 @@ TEST(Lifecycle, GLReinitialisationRebuildsAndKeepsParameterValues) {
     ASSERT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
     EXPECT_EQ(fx->GetFieldTargets().width(), 480);
     EXPECT_TRUE(fx->GetFieldTargets().mask.allocated());
-    // The rebuilt programs draw the performer where the first ones did.
-    const auto covered = [](const host::Image& image) {
-        int n = 0;
-        for (size_t i = 3; i < image.rgba.size(); i += 4) n += image.rgba[i] > 0;
-        return n;
-    };
-    const int coveredBefore = covered(before);
-    EXPECT_GT(coveredBefore, 0);
-    EXPECT_NEAR(covered(output.read()), coveredBefore, coveredBefore / 10 + 1);
+    // The rebuilt programs draw what the first ones drew, Bands 12.5 included: the bands of
+    // another value, the default's, differ by far more (over the whole picture, of which the
+    // person is a quarter).
+    const host::Image after = output.read();
+    EXPECT_LT(meanDifference(after, before), 1.0) << "levels per channel";
+    EXPECT_GT(meanDifference(defaultBands, before), 5.0) << "levels per channel";
     EXPECT_EQ(test::drainGLErrors(), "");
 }

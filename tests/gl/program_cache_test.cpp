@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace orvo;
 
@@ -56,17 +57,56 @@ TEST(ProgramCache, KeySeparatesTheStages) {
     EXPECT_EQ(programCacheKey(withVarying), std::string("a\x01\x01" "b\x01v\x02"));
 }
 
-TEST(ProgramCache, FailedCompileReportsAndCachesNothing) {
+TEST(ProgramCache, FailuresComeBackAsRecordsAndCacheNothing) {
     ASSERT_TRUE(test::ensureGLContext());
+    using diagnostics::FailedStage;
+    using diagnostics::ShaderFailure;
+    using diagnostics::SourcePlace;
+    const std::string vertex = kPassVertexShader;
+    const struct {
+        const char* what;
+        ProgramSources sources;
+        FailedStage stage;
+        int driverLine;  // of the first error; 0: the driver names none
+        SourcePlace place;
+        const char* named;  // in the first error's message
+    } cases[] = {
+        {"fragment", sources("vec4(undefinedThing)"), FailedStage::Fragment, 4, {"the test snippet", 2}, "undefinedThing"},
+        {"vertex", {"#version 410 core\nvoid main() {\n  gl_Position = undeclaredCorner;\n}\n", sources("vec4(1.0)").fragment, {}, {}},
+         FailedStage::Vertex, 3, {}, "undeclaredCorner"},
+        {"link", {vertex, "#version 410 core\nout vec4 fragColor;\nvoid notMain() { fragColor = vec4(1.0); }\n", {}, {}},
+         FailedStage::Link, 0, {}, "main"},
+    };
     ProgramCache& cache = ProgramCache::instance();
     const size_t entries = cache.entryCount();
-    ::testing::internal::CaptureStdout();
-    const GLuint program = cache.acquire(sources("undefinedThing"), [](int line) { return "the test snippet"; });
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(program, 0u);
-    EXPECT_NE(output.find("Fragment Shader error: "), std::string::npos) << output;
-    EXPECT_NE(output.find("the test snippet"), std::string::npos) << output;
-    EXPECT_EQ(cache.entryCount(), entries);
+    std::vector<ShaderFailure> heard;
+    // The listener asks the cache for its entries, which takes the cache's lock: it is called
+    // outside it, or this would never return.
+    size_t entriesWhenHeard = 0;
+    cache.setFailureListener([&](const ShaderFailure& f) {
+        heard.push_back(f);
+        entriesWhenHeard = cache.entryCount();
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard.clear();
+        ShaderFailure failure;
+        ::testing::internal::CaptureStdout();
+        const GLuint program =
+            cache.acquire(c.sources, [](int line) { return SourcePlace{"the test snippet", line - 2}; }, &failure);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << "the cache prints nothing";
+        EXPECT_EQ(program, 0u);
+        EXPECT_EQ(failure.stage, c.stage);
+        ASSERT_FALSE(failure.errors.empty()) << failure.driverLog;
+        EXPECT_EQ(failure.errors[0].driverLine, c.driverLine) << failure.driverLog;
+        EXPECT_EQ(failure.errors[0].place, c.place) << "only fragment lines are placed";
+        EXPECT_NE(failure.errors[0].message.find(c.named), std::string::npos) << failure.driverLog;
+        ASSERT_EQ(heard.size(), 1u);
+        EXPECT_EQ(heard[0].errors, failure.errors);
+        EXPECT_EQ(entriesWhenHeard, entries);
+        EXPECT_EQ(cache.entryCount(), entries);
+    }
+    cache.setFailureListener({});
 }
 
 TEST(ProgramCache, ConcurrentLookupsFromTwoThreadsAreSafe) {

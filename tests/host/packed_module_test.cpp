@@ -33,7 +33,7 @@ TEST(PackedModule, TwoPackedEffectsDrawTheirOwnPicturesSideBySide) {
     const test::LoadedModule* a = test::loadedModule(spotlight.path);
     const test::LoadedModule* b = test::loadedModule(outline.path);
     ASSERT_TRUE(a && b);
-    EXPECT_NE(a->module.plugMain(), b->module.plugMain());
+    EXPECT_NE(a->host.plugMain(), b->host.plugMain());
     EXPECT_NE(a->info.uniqueId, b->info.uniqueId);
 
     // A packed module reads no file: an effect file named in the environment changes nothing.

@@ -35,10 +35,10 @@ int largestDifference(host::Image a, host::Image b) {
 }
 
 // Writes an effect file whose every pixel is (red, green, 0, 1): two GLSL expressions of the
-// uniforms (parameters, bpm, phase), each 0 .. 1. Effect files have only the controls they
-// declare: the probe declares a float Hue for the keys to drive.
+// uniforms (its own Hue, the framework's parameters, bpm, phase), each 0 .. 1.
 void writeProbe(const fs::path& path, const std::string& red, const std::string& green) {
-    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"Hue\", \"TYPE\": \"float\"}]}*/\n"
+    std::ofstream(path) << "/*{\"INPUTS\": [{\"NAME\": \"Hue\", \"TYPE\": \"float\", \"DEFAULT\": 0.0, \"MIN\": 0.0, "
+                           "\"MAX\": 1.0}]}*/\n"
                         << "void main() {\n    fragColor = safePM(vec4(clamp(" << red << ", 0.0, 1.0), clamp(" << green
                         << ", 0.0, 1.0), 0.0, 1.0));\n}\n";
 }

@@ -309,6 +309,13 @@ TEST_F(Renderer, EffectFileThatDrawsMagentaAndOneThatDoesNotCompile) {
     EXPECT_NE(run.err.find("effect source, line 2"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("broken.glsl does not compile"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(at("broken.png")));
+    // A header fault is the user's input too, and not taken for a compile error.
+    std::ofstream(at("bad-header.glsl")) << "/*{\"INPUTS\": [{\"NAME\": \"Gain\", \"TYPE\": \"float\", \"MIN\": 2, \"MAX\": 1}]}*/\n"
+                                         << "void main() {\n    fragColor = safePM(vec4(Gain));\n}\n";
+    run = render({"--effect", at("bad-header.glsl"), "-o", at("bad-header.png"), "--size", "64x36", "--frames", "1"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("bad-header.glsl has a fault in its header"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(at("bad-header.png")));
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"--effect", at("missing.glsl")}, {"--effect", at("magenta.glsl"), "--plugin", ORVO_MODULE_PATH}}) {
         std::vector<std::string> args = bad;

@@ -19,22 +19,17 @@ double ellipseDistance(int width, int height, int x, int y) {
 
 LoadedModule* load(const std::string& path) {
     auto* loaded = new LoadedModule;  // lives for the process: the module stays mapped to the end
-    if (!loaded->module.load(path)) {
-        ADD_FAILURE() << loaded->module.error();
-        return nullptr;
-    }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise or read " << path << ": " << error;
+    if (!loaded->session.open(path)) {
+        ADD_FAILURE() << "cannot load, initialise or read " << path << ": " << loaded->session.error();
         return nullptr;
     }
     host::PluginInstance first;
-    if (!first.instantiate(loaded->host, 64, 36)) {
-        ADD_FAILURE() << "cannot instantiate " << path;
+    if (!loaded->session.instantiate(first, 64, 36)) {
+        ADD_FAILURE() << loaded->session.error();
         return nullptr;
     }
-    loaded->host.readDisplayNames(first.handle(), &loaded->info);
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     return loaded;
 }
 
@@ -42,10 +37,11 @@ LoadedModule* load(const std::string& path) {
 
 const LoadedModule* loadedModule(const std::string& path) {
     if (!ensureGLContext()) return nullptr;
-    static std::map<std::string, LoadedModule*> loaded;
-    if (!loaded.count(path)) loaded[path] = load(path);
-    if (!loaded[path]) ADD_FAILURE() << "the plugin module " << path << " is not usable";
-    return loaded[path];
+    // Never destroyed, like the modules it holds: the leak checker at exit still reaches them.
+    static auto* loaded = new std::map<std::string, LoadedModule*>;
+    if (!loaded->count(path)) (*loaded)[path] = load(path);
+    if (!(*loaded)[path]) ADD_FAILURE() << "the plugin module " << path << " is not usable";
+    return (*loaded)[path];
 }
 
 std::uint32_t moduleParameter(const LoadedModule& module, const char* name) {

@@ -4,14 +4,15 @@
 
 #include "host/image.h"
 #include "host/plugin_host.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 
 #include <string>
 
 namespace orvo::test {
 
 struct LoadedModule {
-    host::PluginModule module;
+    host::PluginSession session;
+    // The session's, for the tests to reach as they would a host's.
     host::PluginHost host;
     host::PluginInfo info;  // display names filled from a first instance
 };

@@ -140,10 +140,11 @@ TEST(EffectAssembly, DescribesACompiledLineBySectionAndLine) {
     for (const auto& chunk : assembled.chunks)
         if (chunk.name == "effect source") sourceFirst = chunk.firstLine;
     ASSERT_GT(sourceFirst, 0);
-    EXPECT_EQ(orvo::framework::describeLine(assembled, prefix, 3), "kit header and parameter uniforms, line 3");
-    EXPECT_EQ(orvo::framework::describeLine(assembled, prefix, prefix + 1), "framework switches and declarations, line 1");
-    EXPECT_EQ(orvo::framework::describeLine(assembled, prefix, prefix + sourceFirst + 3), "effect source, line 4");
-    EXPECT_EQ(orvo::framework::describeLine(assembled, prefix, prefix + sourceFirst + 5), "framework main, line 1");
+    using Place = orvo::diagnostics::SourcePlace;
+    EXPECT_EQ(orvo::framework::placeOfLine(assembled, prefix, 3), (Place{"kit header and parameter uniforms", 3}));
+    EXPECT_EQ(orvo::framework::placeOfLine(assembled, prefix, prefix + 1), (Place{"framework switches and declarations", 1}));
+    EXPECT_EQ(orvo::framework::placeOfLine(assembled, prefix, prefix + sourceFirst + 3), (Place{"effect source", 4}));
+    EXPECT_EQ(orvo::framework::placeOfLine(assembled, prefix, prefix + sourceFirst + 5), (Place{"framework main", 1}));
 
     // The same line number lands on the same text before and after the rewrite.
     std::size_t at = 0;

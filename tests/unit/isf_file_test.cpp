@@ -292,16 +292,25 @@ TEST(IsfGlsl, LinesKeepTheirNumbersAndErrorsNameTheFile) {
     EXPECT_NE(texts.fragment.find("uniform sampler2D inputImage;"), std::string::npos);
     EXPECT_NE(texts.vertex.find("void main() { isf_vertShaderInit(); }"), std::string::npos);
 
-    const std::string log = "0:12(3): error: something in the runtime\n0:1000006(5): error: `x' undeclared\n"
-                            "0:2000003(1): error: in the vertex file\n0(1000007) : error C0000: nvidia style\n"
-                            "ERROR: 1:1000008: amd style\n0:3000002(4): error: at the output\n";
-    const std::string described = describeCompileLog(log, "lines.fs", "lines.vs");
-    EXPECT_NE(described.find("lines.fs:6:5: error: `x' undeclared"), std::string::npos) << described;
-    EXPECT_NE(described.find("lines.vs:3:1: error: in the vertex file"), std::string::npos) << described;
-    EXPECT_NE(described.find("lines.fs:7: error C0000"), std::string::npos) << described;
-    EXPECT_NE(described.find("lines.fs:8: amd style"), std::string::npos) << described;
-    EXPECT_NE(described.find("ISF runtime (output), line 2"), std::string::npos) << described;
-    EXPECT_NE(described.find("ISF runtime (declarations), line 12"), std::string::npos) << described;
+    const struct {
+        const char* logLine;
+        const char* authorLine;
+    } errors[] = {
+        {"0:1000006(5): error: `x' undeclared", "lines.fs:6: error: `x' undeclared"},
+        {"0:2000003(1): error: in the vertex file", "lines.vs:3: error: in the vertex file"},
+        {"0(1000007) : error C0000: nvidia style", "lines.fs:7: error C0000: nvidia style"},
+        {"ERROR: 0:1000008: amd style", "lines.fs:8: ERROR: amd style"},
+        {"0:12(3): error: in the runtime", "ISF runtime declarations, line 12: error: in the runtime"},
+        {"0:3000002(4): error: at the output", "ISF runtime output, line 2: error: at the output"},
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(authorLineOf(orvo::diagnostics::readDriverLogLine(e.logLine), "lines.fs", "lines.vs"), e.authorLine)
+            << e.logLine;
+    // A place the cache already found is kept.
+    orvo::diagnostics::ShaderError placed = orvo::diagnostics::readDriverLogLine("0:1000009(2): error: placed");
+    placed.place = placeOfLine(placed.driverLine, "lines.fs", "lines.vs");
+    EXPECT_EQ(placed.place, (orvo::diagnostics::SourcePlace{"lines.fs", 9}));
+    EXPECT_EQ(authorLineOf(placed, "lines.fs", "lines.vs"), "lines.fs:9: error: placed");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // orvo-preview as a user runs it: a real window on a virtual X display (the test command runs
 // this under xvfb-run), scripted with --screenshot, the saved window read back and checked.
-#include "../../tools/orvo-preview/compile_error.h"
 #include "demo_clip.h"
 #include "host/image_io.h"
 #include "render_subprocess.h"
@@ -224,8 +223,9 @@ TEST_F(Preview, DeclaredControlsAreKeptAcrossAReloadAndHeaderFaultsShow) {
                         "void main() { fragColor = vec4(0.0, Level, Extra ? 1.0 : 0.0, 1.0); }\n";
     const char* faulty = "/*{\"INPUTS\": [{\"NAME\": \"Level\", \"TYPE\": \"float\", \"MIN\": 2, \"MAX\": 1}]}*/\n"
                          "void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n";
-    for (const auto& [edited, expected] : {std::pair<const char*, std::array<int, 3>>{green, {0, 255, 0}},
-                                           {faulty, {255, 0, 0}}}) {
+    for (const auto& edit : {std::pair<const char*, std::array<int, 3>>{green, {0, 255, 0}}, {faulty, {255, 0, 0}}}) {
+        const char* edited = edit.first;
+        const std::array<int, 3>& expected = edit.second;
         writeFile(file("declared.glsl"), red);
         std::vector<std::string> args = scripted(file("declared.png"), 6);
         args.insert(args.end(), {"--effect", file("declared.glsl").string(), "--set", "Level=1"});
@@ -239,12 +239,26 @@ TEST_F(Preview, DeclaredControlsAreKeptAcrossAReloadAndHeaderFaultsShow) {
     }
 }
 
+// Beat info as orvo-render sends it: --bpm's tempo, and the bar's phase at the frame's host time,
+// four beats to the bar.
+TEST_F(Preview, BpmIsSentAsBeatInfo) {
+    writeFile(file("beat.glsl"), "void main() {\n    fragColor = vec4(bpm / 1000.0, phase, 0.0, 1.0);\n}\n");
+    std::vector<std::string> args = scripted(file("beat.png"), 4);
+    args.insert(args.end(), {"--effect", file("beat.glsl").string(), "--bpm", "600"});
+    const PreviewRun run = this->run(args);
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    // Frame 4 is drawn at host time 3/30 s: 0.1 s at 600 beats a minute is a quarter of a bar.
+    EXPECT_GT(shareOf(view(run.shot), 153, 64, 0, 3), 0.99);
+}
+
 TEST_F(Preview, BadArgumentsAndUnreadableFilesExitWithTwo) {
     writeFile(file("empty.glsl"), "");
     const std::vector<std::vector<std::string>> cases = {
         {"--size", "10x10"},
         {"--bogus"},
         {"--after", "3"},
+        {"--bpm", "0"},
+        {"--bpm", "auto"},
         {"--effect", file("missing.glsl").string()},
         {"--effect", file("empty.glsl").string()},
         {"--plugin", file("missing.so").string()},
@@ -260,24 +274,6 @@ TEST_F(Preview, BadArgumentsAndUnreadableFilesExitWithTwo) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << command;
     }
     EXPECT_FALSE(fs::exists(file("never.png")));
-}
-
-// Without GL: how a module's compile error is put for the effect's author.
-TEST(CompileErrorText, LeadsEachErrorWithItsChunkAndLine) {
-    struct Case {
-        const char* log;
-        const char* expected;
-    } cases[] = {
-        {"Fragment Shader error: 0:461(33): error: syntax error, unexpected FLOATCONSTANT\n\n  line 461: effect source, line 2\n",
-         "effect source, line 2: error: syntax error, unexpected FLOATCONSTANT"},
-        {"something else first\nFragment Shader error: 0(12) : error C0000: bad\n  line 12: common library noise, line 3\n",
-         "common library noise, line 3: error C0000: bad"},
-        {"Fragment Shader error: 0:9(1): error: one\n0:10(2): error: two\n  line 9: effect source, line 1\n",
-         "effect source, line 1: error: one\n0:10(2): error: two"},
-        {"", "the effect file cannot be read, or the module refused it"},
-        {"a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1\n", "a.glsl:1:5: error: INPUTS[0].MIN: MIN 2 is above MAX 1"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(preview::describeCompileError(c.log), c.expected) << c.log;
 }
 
 }  // namespace

@@ -11,16 +11,14 @@
 
 namespace orvo::wintest {
 
-namespace {
-
-// The performer spans x from 3/8 to 5/8 of the width and y from 1/6 to 5/6 of the height (y from
-// the bottom). Pixels within `edge` of its border belong to neither side: 1 inside, -1 outside.
 int performerRegion(int width, int height, int x, int y, int edge) {
     const int left = width * 3 / 8, right = width * 5 / 8, bottom = height / 6, top = height * 5 / 6;
     if (x >= left + edge && x < right - edge && y >= bottom + edge && y < top - edge) return 1;
     if (x < left - edge || x >= right + edge || y < bottom - edge || y >= top + edge) return -1;
     return 0;
 }
+
+namespace {
 
 const char* glText(GLenum name) { return reinterpret_cast<const char*>(glGetString(name)); }
 
@@ -38,16 +36,12 @@ std::unique_ptr<LoadedDll> load() {
     _wputenv_s(L"OneDrive", oneDriveFolder().c_str());
 
     auto loaded = std::make_unique<LoadedDll>();
-    if (!loaded->module.load(toUtf8(executableFolder() + L"OrvoGold.dll"))) {
-        ADD_FAILURE() << loaded->module.error();
+    if (!loaded->session.open(toUtf8(executableFolder() + L"OrvoGold.dll"))) {
+        ADD_FAILURE() << "cannot load or initialise OrvoGold.dll or read its information: " << loaded->session.error();
         return nullptr;
     }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise OrvoGold.dll or read its information: " << error;
-        return nullptr;
-    }
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     Layer first;
     if (!first.create(*loaded, 64, 36)) return nullptr;
     loaded->host.readDisplayNames(first.instance.handle(), &loaded->info);

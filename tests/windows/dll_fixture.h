@@ -6,7 +6,7 @@
 #include "host/headless_context.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ namespace orvo::wintest {
 host::HeadlessContext* mainContext();
 
 struct LoadedDll {
-    host::PluginModule module;
+    host::PluginSession session;
+    // The session's, for the tests to reach as they would a host's.
     host::PluginHost host;
     host::PluginInfo info;  // with display names
 };
@@ -38,6 +39,11 @@ std::wstring perfLogFolder();
 // A keyed performer as hosts hand it, premultiplied: an opaque block in the middle with a
 // luminance ramp for the relief, transparent around it.
 host::Image performerPicture(int width, int height);
+
+// The performer of performerPicture spans x from 3/8 to 5/8 of the width and y from 1/6 to 5/6
+// of the height (y from the bottom), with a hard edge. Pixels within `edge` of its border belong
+// to neither side (0); 1 inside, -1 outside.
+int performerRegion(int width, int height, int x, int y, int edge);
 
 // Pixels within `edge` of the performer's border count on neither side: a render scale below 1
 // is stretched over the viewport with linear filtering, which softens the border.

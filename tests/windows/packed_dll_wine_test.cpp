@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -24,16 +24,12 @@ struct Packed {
 };
 
 bool loadPacked(const Packed& p, wintest::LoadedDll* loaded) {
-    if (!loaded->module.load(wintest::toUtf8(wintest::executableFolder() + p.file))) {
-        ADD_FAILURE() << loaded->module.error();
+    if (!loaded->session.open(wintest::toUtf8(wintest::executableFolder() + p.file))) {
+        ADD_FAILURE() << "cannot load or initialise " << p.name << ": " << loaded->session.error();
         return false;
     }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise " << p.name << ": " << error;
-        return false;
-    }
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     return true;
 }
 
@@ -53,9 +49,14 @@ TEST(PackedDll, TwoPackedEffectsLoadAndDrawSideBySide) {
         EXPECT_NE(loaded.info.findParameter("Render_Scale"), nullptr) << "the framework's block follows";
     }
 
+    // The outline's line lies where the lightly blurred mask crosses one half: within about a
+    // field texel of the performer's hard edge. At 480 x 270 a pixel is one texel of the
+    // 480-wide mask field, so the line covers whole pixels; at a fifth of that size the crossing
+    // falls between two pixel centres and no pixel shows it, on any platform.
+    constexpr int kWidth = 480, kHeight = 270;
     wintest::Layer lit, outlined;
-    ASSERT_TRUE(lit.create(a, 96, 54));
-    ASSERT_TRUE(outlined.create(b, 96, 54));
+    ASSERT_TRUE(lit.create(a, kWidth, kHeight));
+    ASSERT_TRUE(outlined.create(b, kWidth, kHeight));
     for (wintest::Layer* layer : {&lit, &outlined}) {
         const wintest::LoadedDll& loaded = layer == &lit ? a : b;
         ASSERT_TRUE(layer->setOption(loaded, "Material", "None"));
@@ -65,21 +66,34 @@ TEST(PackedDll, TwoPackedEffectsLoadAndDrawSideBySide) {
         ASSERT_TRUE(lit.render(1, i / 60.0));
         ASSERT_TRUE(outlined.render(1, i / 60.0));
     }
-    const host::Image input = wintest::performerPicture(96, 54);
+    const host::Image input = wintest::performerPicture(kWidth, kHeight);
     const host::Image first = lit.output.read(), second = outlined.output.read();
     // The spotlight: the performer's middle is the input in the light (1, 0.95, 0.8).
-    const std::uint8_t* in = input.pixel(48, 27);
-    const std::uint8_t* out = first.pixel(48, 27);
+    const std::uint8_t* in = input.pixel(kWidth / 2, kHeight / 2);
+    const std::uint8_t* out = first.pixel(kWidth / 2, kHeight / 2);
     EXPECT_NEAR(out[0], in[0] * 1.0, 6);
     EXPECT_NEAR(out[1], in[1] * 0.95, 6);
     EXPECT_NEAR(out[2], in[2] * 0.8, 6);
     EXPECT_EQ(out[3], in[3]);
-    // The outline draws over the same performer a picture of its own: not the spotlight's. (Its
-    // line along the silhouette, which the Linux host tests check, does not show under Wine: see
-    // the note of the effect-files issue.)
-    int different = 0;
-    for (size_t i = 0; i < first.rgba.size(); ++i) different += std::abs(first.rgba[i] - second.rgba[i]) > 24;
-    EXPECT_GT(different, 50) << "the two packed effects drew the same picture";
+    // The outline: a cyan (0.2, 0.8, 1.0) line all along the border and nowhere else; the
+    // spotlight has none. The border is 600 pixels round.
+    auto cyan = [](const std::uint8_t* p) { return p[2] > p[0] + 40 && p[1] > p[0] + 20; };
+    int onBorder = 0, offBorder = 0, inSpotlight = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool border = wintest::performerRegion(kWidth, kHeight, x, y, 2) == 0;
+            if (cyan(second.pixel(x, kHeight - 1 - y))) (border ? onBorder : offBorder) += 1;
+            inSpotlight += cyan(first.pixel(x, y));
+        }
+    std::string row;  // the outline's middle row across the performer's left edge, for the message
+    for (int x = kWidth * 3 / 8 - 3; x < kWidth * 3 / 8 + 3; ++x) {
+        const std::uint8_t* p = second.pixel(x, kHeight / 2);
+        row += " (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+               std::to_string(p[3]) + ")";
+    }
+    EXPECT_GT(onBorder, 600) << "the outline's left edge:" << row;
+    EXPECT_EQ(offBorder, 0) << "the outline's left edge:" << row;
+    EXPECT_EQ(inSpotlight, 0);
     EXPECT_EQ(wintest::glErrors(), "");
 }
 

@@ -16,7 +16,7 @@ using namespace ffgl;
 TEST(WindowsHost, PluginInformationAsAHostReadsIt) {
     const wintest::LoadedDll* loaded = wintest::loadedDll();
     ASSERT_NE(loaded, nullptr);
-    EXPECT_NE(loaded->module.setLogCallback(), nullptr) << "SetLogCallback is exported";
+    EXPECT_NE(loaded->session.module().setLogCallback(), nullptr) << "SetLogCallback is exported";
     const host::PluginInfo& info = loaded->info;
     EXPECT_EQ(info.pluginType, FF_EFFECT);
     EXPECT_EQ(info.uniqueId, "7K21");

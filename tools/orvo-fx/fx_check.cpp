@@ -1,18 +1,16 @@
 #include "fx_check.h"
 
-#include "compile_error.h"
 #include "fx_pack.h"
 #include "quiet_stream.h"
 
 #include "host/headless_context.h"
 #include "host/image.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
 #include <unistd.h>
 
 namespace orvo::fx {
@@ -72,18 +70,14 @@ const char* typeName(std::uint32_t type) {
 
 }  // namespace
 
-std::string compileErrorsInFile(const std::string& log, const std::string& fileName) {
-    std::istringstream lines(preview::describeCompileError(log));
-    std::string line, text;
-    const std::string marker = "effect source, line ";
-    while (std::getline(lines, line)) {
-        const size_t at = line.find(marker);
-        int number = 0, consumed = 0;
-        if (at != std::string::npos && std::sscanf(line.c_str() + at + marker.size(), "%d: %n", &number, &consumed) == 1)
-            text += fileName + ":" + std::to_string(number) + ": " + line.substr(at + marker.size() + consumed) + "\n";
-        else
-            text += line + "\n";
-    }
+std::string compileErrorsInFile(const std::vector<diagnostics::ShaderFailure>& failures, const std::string& fileName) {
+    std::string text;
+    for (const diagnostics::ShaderFailure& failure : failures)
+        for (const diagnostics::ShaderError& error : failure.errors)
+            text += (error.place.chunk == "effect source"
+                         ? fileName + ":" + std::to_string(error.place.line) + ": " + error.message
+                         : diagnostics::authorLine(error)) +
+                    "\n";
     return text;
 }
 
@@ -121,19 +115,20 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
         result.errors = why;
         return result;
     }
-    host::PluginModule module;
-    const bool loaded = module.load(scratch.string());
+    host::PluginSession plugin;
+    const bool loaded = plugin.load(scratch.string());
     fs::remove(scratch, error);  // mapped now; the name is no longer needed
     if (!loaded) {
-        result.errors = module.error();
+        result.errors = plugin.error();
         return result;
     }
-    if (module.setLogCallback()) module.setLogCallback()(collectLog);
-    host::PluginHost plugin(module.plugMain());
-    if (!plugin.initialise() || !plugin.readInfo(&result.info, &why)) {
-        result.errors = "the module refused the effect: " + takeLog() + why;
+    if (plugin.module().setLogCallback()) plugin.module().setLogCallback()(collectLog);
+    if (!plugin.initialise()) {
+        const bool said = plugin.failedStep() == host::PluginSession::Step::ReadInfo;
+        result.errors = "the module refused the effect: " + takeLog() + (said ? plugin.error() : "");
         return result;
     }
+    result.info = plugin.info();
     host::HeadlessContext context;
     if (!context.create() || !host::loadGLEntryPoints(&why)) {
         result.errors = "no OpenGL 4.1 context to compile on: " + (context.error().empty() ? why : context.error());
@@ -142,13 +137,14 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
     constexpr int kWidth = 160, kHeight = 90;
     {
         host::PluginInstance instance;
-        if (!instance.instantiate(plugin, kWidth, kHeight)) {
+        if (!plugin.instantiate(instance, kWidth, kHeight)) {
             const std::string log = takeLog();
-            result.errors = log.find("Shader error: ") != std::string::npos ? compileErrorsInFile(log, effect.fileName)
-                                                                             : "the effect does not instantiate: " + log;
+            const std::vector<diagnostics::ShaderFailure> failures = diagnostics::readLogText(log);
+            result.errors = !failures.empty() ? compileErrorsInFile(failures, effect.fileName)
+                                              : "the effect does not instantiate: " + log;
             return result;
         }
-        plugin.readDisplayNames(instance.handle(), &result.info);
+        result.info = plugin.info();  // with the display names the instance gave
         host::InputTexture input;
         host::HostFramebuffer output;
         if (!input.create(testPicture(kWidth, kHeight)) || !output.create(kWidth, kHeight)) {
@@ -166,7 +162,7 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
         input.release();
         output.release();
     }
-    plugin.deinitialise();
+    plugin.close();
     result.ok = true;
     return result;
 }

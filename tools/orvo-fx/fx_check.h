@@ -3,10 +3,12 @@
 // drawn. Compile errors come back with the line of the author's file.
 #pragma once
 
+#include "diagnostics/shader_failure.h"
 #include "effect_file/effect_definition.h"
 #include "host/plugin_host.h"
 
 #include <string>
+#include <vector>
 
 namespace orvo::fx {
 
@@ -21,7 +23,7 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
 // The parameters as a host lists them, one per line.
 std::string describeParameters(const host::PluginInfo& info);
 
-// The module's compile log with "effect source, line N" turned into the author's "FILE:N".
-std::string compileErrorsInFile(const std::string& log, const std::string& fileName);
+// The errors of the failures, one a line, those of the effect's own text as "FILE:N: message".
+std::string compileErrorsInFile(const std::vector<diagnostics::ShaderFailure>& failures, const std::string& fileName);
 
 }  // namespace orvo::fx

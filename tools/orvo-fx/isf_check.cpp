@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <sstream>
+#include <vector>
 
 namespace orvo::fx {
 
@@ -48,24 +48,27 @@ host::Image movingPicture(int width, int height, int frame, int which) {
     return image;
 }
 
-std::mutex g_logMutex;
-std::string g_log;
+std::mutex g_failuresMutex;
+std::vector<diagnostics::ShaderFailure> g_failures;
 
-std::string takeLog() {
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    std::string text;
-    text.swap(g_log);
-    return text;
+std::vector<diagnostics::ShaderFailure> takeFailures() {
+    std::lock_guard<std::mutex> lock(g_failuresMutex);
+    std::vector<diagnostics::ShaderFailure> failures;
+    failures.swap(g_failures);
+    return failures;
 }
 
-// The first line of a compile log that names an error, in the file's terms.
-std::string firstError(const std::string& log, const std::string& fragmentFile, const std::string& vertexFile) {
-    std::istringstream lines(isf::describeCompileLog(log, fragmentFile, vertexFile));
-    std::string line, first;
-    while (std::getline(lines, line)) {
-        if (line.find("error") != std::string::npos || line.find("ERROR") != std::string::npos) return line;
-        if (first.empty() && line.find_first_not_of(" \t") != std::string::npos) first = line;
-    }
+// The first error of the compile failures, in the file's terms.
+std::string firstError(const std::vector<diagnostics::ShaderFailure>& failures, const std::string& fragmentFile,
+                       const std::string& vertexFile) {
+    std::string first;
+    for (const diagnostics::ShaderFailure& failure : failures)
+        for (const diagnostics::ShaderError& error : failure.errors) {
+            const std::string line = isf::authorLineOf(error, fragmentFile, vertexFile);
+            if (error.message.find("error") != std::string::npos || error.message.find("ERROR") != std::string::npos)
+                return line;
+            if (first.empty()) first = line;
+        }
     return first.empty() ? "it does not compile" : first;
 }
 
@@ -119,9 +122,9 @@ bool IsfChecker::start(std::string* why) {
         return false;
     }
     if (!host::loadGLEntryPoints(why)) return false;
-    ProgramCache::instance().setErrorListener([](const std::string& message) {
-        std::lock_guard<std::mutex> lock(g_logMutex);
-        g_log += message;
+    ProgramCache::instance().setFailureListener([](const diagnostics::ShaderFailure& failure) {
+        std::lock_guard<std::mutex> lock(g_failuresMutex);
+        g_failures.push_back(failure);
     });
     return true;
 }
@@ -145,7 +148,7 @@ IsfCheckResult IsfChecker::check(const std::string& path, const IsfCheckOptions&
         }
 
     const QuietStream quietOutput(STDOUT_FILENO), quietErrors(STDERR_FILENO);
-    takeLog();
+    takeFailures();
     while (glGetError() != GL_NO_ERROR) {
     }
     const auto started = std::chrono::steady_clock::now();
@@ -155,7 +158,7 @@ IsfCheckResult IsfChecker::check(const std::string& path, const IsfCheckOptions&
     if (plugin.InitGL(&viewport) != ffgl::FF_SUCCESS) {
         plugin.DeInitGL();
         const std::string vertexFile = tools::vertexFileBeside(path);
-        return failed(result, firstError(takeLog(), fs::path(path).filename().string(),
+        return failed(result, firstError(takeFailures(), fs::path(path).filename().string(),
                                          fs::path(vertexFile.empty() ? path : vertexFile).filename().string()));
     }
     for (unsigned i = 0; i < plugin.GetNumParams(); ++i) plugin.SetFloatParameter(i, plugin.GetParam(i)->GetDefault());

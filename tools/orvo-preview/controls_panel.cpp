@@ -41,11 +41,8 @@ void drawParameter(EffectWorker& worker, const host::ParameterInfo& p, float* va
             break;
         }
         case ffgl::FF_TYPE_EVENT:
-            // An event is a press: on, then off again with the next frame.
-            if (ImGui::Button(label.c_str())) {
-                worker.setParameter(p.index, 1.0f);
-                worker.setParameter(p.index, 0.0f);
-            }
+            // An event is a press: the worker holds it on for one frame.
+            if (ImGui::Button(label.c_str())) worker.press(p.index);
             break;
         case ffgl::FF_TYPE_TEXT:
         case ffgl::FF_TYPE_FILE:

@@ -29,6 +29,7 @@ struct WorkerSettings {
     int width = 640, height = 360;
     std::vector<std::pair<std::string, std::string>> settings;  // --set, resolved by the worker
     double timeScale = 1.0;
+    double bpm = 120;  // beat info, four beats to the bar
     bool playing = true;
     int scriptedFrames = 0;  // > 0: exactly this many frames, each 1/30 s of host time apart
     bool verbose = false;
@@ -71,6 +72,8 @@ public:
 
     // Commands, applied before the next frame.
     void setParameter(std::uint32_t index, float value);
+    // An event parameter's press: on for the next frame only.
+    void press(std::uint32_t index);
     void resetParameters();
     void restart();  // a fresh instance and host time 0
     void setPlaying(bool playing);
@@ -86,6 +89,7 @@ public:
 private:
     struct Commands {
         std::vector<std::pair<std::uint32_t, float>> parameters;
+        std::vector<std::uint32_t> presses;
         bool reset = false, restart = false;
         bool playing = true;
         int steps = 0;

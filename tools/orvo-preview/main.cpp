@@ -73,6 +73,7 @@ int run(const Options& options) {
     settings.input = options.input;
     settings.settings = options.settings;
     settings.timeScale = options.timeScale;
+    settings.bpm = options.bpm;
     settings.playing = !options.paused;
     settings.verbose = options.verbose;
     settings.scriptedFrames = options.screenshot.empty() ? 0 : options.after;

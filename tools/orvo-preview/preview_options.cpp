@@ -27,6 +27,8 @@ Options parseOptions(int argc, char** argv) {
             options.settings.push_back(render::parseSetting(args.value()));
         } else if (arg == "--time-scale") {
             options.timeScale = render::parsePositive(arg, args.value(), 16);
+        } else if (arg == "--bpm") {
+            options.bpm = render::parseBpm(args.value());
         } else if (arg == "--paused") {
             options.paused = true;
         } else if (arg == "--screenshot") {
@@ -70,6 +72,8 @@ Options:
   --set NAME=VALUE         set a parameter at the start; NAME is its name or display name, an
                            option takes its label (--set Material=Viscous)
   --time-scale S           host time runs S times as fast as the clock (default 1)
+  --bpm B                  tempo sent as beat info, as orvo-render sends it (default 120, 4
+                           beats to the bar, the first bar starting at host time 0)
   --paused                 start paused (Step draws one frame)
   --screenshot FILE.png    save the whole window after --after N frames (default 1), then exit
   --after N                frames of the effect to draw before the screenshot

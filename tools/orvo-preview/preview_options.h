@@ -14,6 +14,7 @@ struct Options {
     int width = 0;        // render size; 0: the input's size (the demo: 640x360)
     int height = 0;
     double timeScale = 1.0;
+    double bpm = 120;     // beat info, four beats to the bar, as orvo-render sends it
     bool paused = false;
     std::vector<std::pair<std::string, std::string>> settings;  // --set NAME=VALUE, in order
     std::string screenshot;  // scripted run: save the window after `after` frames, then exit

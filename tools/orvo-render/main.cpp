@@ -13,6 +13,8 @@
 #include "render_sound.h"
 #include "tool_modules.h"
 
+#include "diagnostics/shader_failure.h"
+
 #include "orvo_version.h"
 
 #include <csignal>
@@ -76,12 +78,13 @@ int run(const Options& options) {
     try {
         session.open(toolPluginPath(options.effect, options.plugin), width, height);
     } catch (const ToolError&) {
-        // A file that does not compile is the user's input, not a failure of the renderer.
+        // A file that does not compile is the user's input, not a failure of the renderer; so is
+        // a file the effect-file module refused and said why (it says nothing else).
         if (!options.effect.empty()) {
             const std::string log = takePluginLog();
-            if (log.find("Shader error") != std::string::npos)
+            if (!diagnostics::readLogText(log).empty())
                 badInput("the effect file " + options.effect + " does not compile (the error is above)");
-            if (log.find(": error: ") != std::string::npos)
+            if (log.find_first_not_of(" \n") != std::string::npos)
                 badInput("the effect file " + options.effect + " has a fault in its header (the error is above)");
         }
         throw;

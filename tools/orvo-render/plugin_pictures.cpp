@@ -6,11 +6,6 @@ namespace orvo::render {
 
 namespace {
 
-bool put(host::InputTexture* texture, const host::Image& picture) {
-    const bool sameSize = texture->name() && picture.width == texture->width() && picture.height == texture->height();
-    return sameSize ? texture->update(picture) : texture->create(picture);
-}
-
 host::Image mirrored(const host::Image& picture) {
     host::Image out = picture;
     for (int y = 0; y < out.height; ++y)
@@ -23,8 +18,8 @@ host::Image mirrored(const host::Image& picture) {
 bool PluginPictures::upload(const host::Image& picture, std::uint32_t pluginType) {
     type_ = pluginType;
     if (pluginType == ffgl::FF_SOURCE) return true;
-    if (!put(&input_, picture)) return false;
-    return pluginType != ffgl::FF_MIXER || put(&second_, mirrored(picture));
+    if (!input_.upload(picture)) return false;
+    return pluginType != ffgl::FF_MIXER || second_.upload(mirrored(picture));
 }
 
 std::vector<const host::InputTexture*> PluginPictures::list() const {

@@ -50,9 +50,7 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--fps") {
             options.fps = parsePositive(arg, takeValue(), 1000);
         } else if (arg == "--bpm") {
-            const std::string value = takeValue();
-            options.bpmAuto = value == "auto";
-            if (!options.bpmAuto) options.bpm = parsePositive(arg, value, 1000);
+            options.bpm = parseBpm(takeValue(), &options.bpmAuto);
         } else if (arg == "--codec") {
             options.codec = takeValue();
             if (options.codec != "h264" && options.codec != "prores" && options.codec != "png")

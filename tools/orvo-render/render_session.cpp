@@ -5,7 +5,6 @@
 
 #include <GL/glew.h>
 
-#include <cmath>
 #include <cstdio>
 
 namespace orvo::render {
@@ -14,27 +13,16 @@ RenderSession::~RenderSession() { close(); }
 
 void RenderSession::open(const std::string& pluginPath, int width, int height) {
     if (!context_.create()) renderFailure("no headless OpenGL 4.1 context: " + context_.error());
-    if (!module_.load(pluginPath)) badInput("cannot load the plugin " + module_.error());
-    installPluginLog(module_, "orvo-render");
-    host_ = host::PluginHost(module_.plugMain());
-    if (!host_.initialise()) renderFailure(pluginPath + ": the plugin refused to initialise");
-    initialised_ = true;
-    std::string error;
-    if (!host_.readInfo(&info_, &error)) renderFailure(pluginPath + ": " + error);
-    if (!instance_.instantiate(host_, width, height))
-        renderFailure(pluginPath + ": the plugin could not create an instance (" + std::to_string(width) + "x" +
-                      std::to_string(height) + ")");
-    host_.readDisplayNames(instance_.handle(), &info_);
+    if (!plugin_.load(pluginPath)) badInput("cannot load the plugin " + plugin_.error());
+    installPluginLog(plugin_.module(), "orvo-render");
+    if (!plugin_.initialise() || !plugin_.instantiate(instance_, width, height)) renderFailure(plugin_.error());
     if (!output_.create(width, height)) renderFailure("cannot create a " + std::to_string(width) + "x" +
                                                       std::to_string(height) + " framebuffer");
 }
 
 host::Image RenderSession::render(const host::Image& input, double seconds, float bpm, double beatOrigin) {
-    if (!pictures_.upload(input, info_.pluginType)) renderFailure("cannot upload the input frame");
-    // Four beats to the bar.
-    const double bars = (seconds - beatOrigin) * bpm / 60.0 / 4.0;
-    instance_.setTime(seconds);
-    instance_.setBeatInfo(bpm, static_cast<float>(bars - std::floor(bars)));
+    if (!pictures_.upload(input, info().pluginType)) renderFailure("cannot upload the input frame");
+    instance_.setClock(seconds, bpm, beatOrigin);
     output_.clear(0, 0, 0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (instance_.processFrame(pictures_.list(), output_) != ffgl::FF_SUCCESS)
@@ -52,9 +40,7 @@ void RenderSession::close() {
     pictures_.release();
     output_.release();
     instance_.deinstantiate();
-    if (initialised_) host_.deinitialise();
-    initialised_ = false;
-    module_.unload();
+    plugin_.close();
     context_.destroy();
 }
 

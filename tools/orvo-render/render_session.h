@@ -6,7 +6,7 @@
 #include "host/headless_context.h"
 #include "host/image.h"
 #include "host/plugin_host.h"
-#include "host/plugin_module.h"
+#include "host/plugin_session.h"
 #include "plugin_pictures.h"
 
 #include <string>
@@ -25,7 +25,7 @@ public:
     // cannot be loaded, render failure for the rest.
     void open(const std::string& pluginPath, int width, int height);
 
-    const host::PluginInfo& info() const { return info_; }
+    const host::PluginInfo& info() const { return plugin_.info(); }
     host::PluginInstance& instance() { return instance_; }
 
     // One frame: host time and beat info, the input uploaded, FF_PROCESS_OPENGL into the host
@@ -37,11 +37,8 @@ public:
 
 private:
     host::HeadlessContext context_;
-    host::PluginModule module_;
-    host::PluginHost host_;
-    bool initialised_ = false;
+    host::PluginSession plugin_;
     bool warnedGLError_ = false;
-    host::PluginInfo info_;
     host::PluginInstance instance_;
     PluginPictures pictures_;
     host::HostFramebuffer output_;

@@ -47,6 +47,15 @@ double parsePositive(const std::string& option, const std::string& text, double 
     return value;
 }
 
+double parseBpm(const std::string& text, bool* automatic) {
+    if (automatic) *automatic = text == "auto";
+    if (text == "auto") {
+        if (!automatic) badInput("--bpm auto takes the tempo of the sound, which only orvo-render reads: give --bpm B");
+        return 120;
+    }
+    return parsePositive("--bpm", text, 1000);
+}
+
 void parseSize(const std::string& text, int* width, int* height) {
     const size_t x = text.find_first_of("xX");
     auto side = [&](const std::string& part) {

@@ -31,6 +31,10 @@ private:
 int parseCount(const std::string& option, const std::string& text, long minimum = 1);
 // A number above 0 and at most maximum.
 double parsePositive(const std::string& option, const std::string& text, double maximum);
+// --bpm's tempo, above 0 and at most 1000 beats a minute. "auto" (the sound's tempo) sets
+// *automatic and gives 120 until that tempo is known; where automatic is null the tool has no
+// sound to take it from and refuses it. A number clears *automatic.
+double parseBpm(const std::string& text, bool* automatic = nullptr);
 // WIDTHxHEIGHT, each 16 to 8192.
 void parseSize(const std::string& text, int* width, int* height);
 // An argument that is no known option: the one input, or an error (an unknown option, a second

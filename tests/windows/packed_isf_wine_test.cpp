@@ -19,16 +19,12 @@ using namespace ffgl;
 #if defined(ORVO_PACKED_DLLS)
 
 bool loadIsf(const wchar_t* file, wintest::LoadedDll* loaded) {
-    if (!loaded->module.load(wintest::toUtf8(wintest::executableFolder() + file))) {
-        ADD_FAILURE() << loaded->module.error();
+    if (!loaded->session.open(wintest::toUtf8(wintest::executableFolder() + file))) {
+        ADD_FAILURE() << "cannot load or initialise the module: " << loaded->session.error();
         return false;
     }
-    loaded->host = host::PluginHost(loaded->module.plugMain());
-    std::string error;
-    if (!loaded->host.initialise() || !loaded->host.readInfo(&loaded->info, &error)) {
-        ADD_FAILURE() << "cannot initialise the module: " << error;
-        return false;
-    }
+    loaded->host = loaded->session.host();
+    loaded->info = loaded->session.info();
     return true;
 }
 

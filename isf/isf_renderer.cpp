@@ -232,7 +232,10 @@ void IsfRenderer::drawPass(const IsfPassPlan& pass, const std::vector<Bound>& pi
     const RenderTarget* destination = pass.toOutput ? output.raw : targets_.destination(pass.target);
     if (!pass.toOutput && !destination) return;
     GLint viewport[4] = {output.viewport[0], output.viewport[1], output.viewport[2], output.viewport[3]};
+    // The bindings to go back to are read before the pass binds its own.
+    GLint draw = 0, read = 0;
     if (destination) {
+        detail::currentFramebuffers(&draw, &read);
         glBindFramebuffer(GL_FRAMEBUFFER, destination->framebuffer);
         viewport[0] = viewport[1] = 0;
         viewport[2] = static_cast<GLint>(destination->width);
@@ -264,8 +267,6 @@ void IsfRenderer::drawPass(const IsfPassPlan& pass, const std::vector<Bound>& pi
     }
     glUseProgram(0);
     if (destination) {
-        GLint draw = 0, read = 0;
-        detail::currentFramebuffers(&draw, &read);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
     }

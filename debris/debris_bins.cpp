@@ -1,6 +1,6 @@
 #include "debris/debris_bins.h"
 
-#include "debris/debris_reach.h"
+#include "debris/debris_rules.h"
 #include "debris/debris_targets.h"
 #include "debris/debris_view.h"
 
@@ -33,12 +33,11 @@ const float SHADOW_FLOOR = 1.0 / 1024.0;
 bool castsShadow(int k, float lo, float hi)
 {
     vec4 depth = viewRow(k, VIEW_DEPTH);
-    float hgt = depth.y - 0.03;
+    float hgt = depth.y - FLOOR_LINE;
     if (!(hgt < 0.2 && depth.z >= 0.001)) return false;
+    // Darkest on the floor line, at the column's point nearest below the piece.
     float cx = viewRow(k, VIEW_REACH).x;
-    float sz0 = viewRow(k, VIEW_LOOK).z;
-    float dx = cx - clamp(cx, lo, hi);
-    float peak = exp(-dx * dx / max(sz0 * sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
+    float peak = floorShadowOf(vec2(cx, 0.0), viewRow(k, VIEW_LOOK).z, hgt, vec2(clamp(cx, lo, hi), FLOOR_LINE));
     return !(peak < SHADOW_FLOOR);
 }
 
@@ -74,7 +73,7 @@ void main()
 )";
 
 const std::string& binsText() {
-    static const std::string text = std::string(kBinsUniforms) + kDebrisTileSide + kDebrisViewRows + kBinsMain;
+    static const std::string text = std::string(kBinsUniforms) + debrisRulesGlsl() + kDebrisViewRows + kBinsMain;
     return text;
 }
 

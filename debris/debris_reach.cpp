@@ -2,11 +2,6 @@
 
 namespace orvo {
 
-// kDebrisTileSize.
-const char* const kDebrisTileSide = R"(
-const int TILE = 16;  // screen tile side, output pixels
-)";
-
 // P space: (uv.x * aspect, uv.y), frame height 1. s0, s2 and s3 are the piece's state texels.
 const char* const kDebrisPieceReach = R"(
 const float DCAM = 2.0;  // camera distance, frame heights

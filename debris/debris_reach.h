@@ -5,13 +5,8 @@
 
 namespace orvo {
 
-// Side of a screen tile in output pixels.
-constexpr int kDebrisTileSize = 16;
-// The same as the GLSL constant TILE.
-extern const char* const kDebrisTileSide;
-
-// The projection and reach of a piece (with TILE). Needs the uniforms aspect, mStretch, mExpand,
-// mFlutA and lastDt declared before it.
+// The projection and reach of a piece. Needs the uniforms aspect, mStretch, mExpand, mFlutA and
+// lastDt declared before it.
 extern const char* const kDebrisPieceReach;
 
 }  // namespace orvo

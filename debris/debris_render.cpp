@@ -1,7 +1,7 @@
 #include "debris/debris_render.h"
 
 #include "debris/debris_hash.h"
-#include "debris/debris_reach.h"
+#include "debris/debris_rules.h"
 #include "debris/debris_view.h"
 
 #include <algorithm>
@@ -314,14 +314,6 @@ void overPiece(Shown h, Pixel px, inout Layers layers)
 
 #endif
 
-// The soft shadow a piece centred at cp, sz0 in size at birth, casts on the floor line at P
-// (before its life counts), hgt being its height above the line.
-float floorShadowOf(vec2 cp, float sz0, float hgt, vec2 P)
-{
-    vec2 sp = vec2(P.x - cp.x, (P.y - 0.03) * 5.0);
-    return exp(-dot(sp, sp) / max(sz0 * sz0 * 2.0, 1e-6)) * exp(-max(hgt, 0.0) * 12.0) * 0.5;
-}
-
 // The lowest piece index of a 96-bit set, which it leaves out of the set.
 int takeLowest(inout uvec3 bits)
 {
@@ -344,7 +336,7 @@ float floorShadowAt(vec2 P)
     while (any(notEqual(casters, uvec3(0u)))) {
         int k = takeLowest(casters);
         shadow = max(shadow, floorShadowOf(viewRow(k, VIEW_REACH).xy, viewRow(k, VIEW_LOOK).z,
-                                           viewRow(k, VIEW_DEPTH).y - 0.03, P));
+                                           viewRow(k, VIEW_DEPTH).y - FLOOR_LINE, P));
     }
     return shadow;
 }
@@ -368,7 +360,7 @@ const char* const kRenderPictureMain = R"(
 void main()
 {
 #ifdef FLOOR_BAND
-    float floorShadow = uv.y < 0.08 ? floorShadowAt(vec2(uv.x * aspect, uv.y)) : 0.0;
+    float floorShadow = uv.y < FLOOR_BAND_TOP ? floorShadowAt(vec2(uv.x * aspect, uv.y)) : 0.0;
 #else
     float floorShadow = 0.0;
 #endif
@@ -422,7 +414,7 @@ flat in uvec3 pieces;
 void main()
 {
     Pixel px = thisPixel();
-    float floorShadow = uv.y < 0.08 ? floorShadowAt(px.P) : 0.0;
+    float floorShadow = uv.y < FLOOR_BAND_TOP ? floorShadowAt(px.P) : 0.0;
     Layers layers = Layers(vec4(0.0), vec4(0.0), vec3(0.0), vec3(0.0));
     // Each pixel walks the tile's pieces in index order and stops at each one that shows in it,
     // which is then coloured and laid over the earlier ones. Pixels shaded together run both
@@ -446,7 +438,7 @@ void main()
 )";
 
 std::string withShading(const char* mainText) {
-    return std::string(kRenderUniforms) + kDebrisTileSide + kDebrisViewRows + kRenderShading + mainText;
+    return std::string(kRenderUniforms) + debrisRulesGlsl() + kDebrisViewRows + kRenderShading + mainText;
 }
 
 // Text with a #define line after its #version line.
@@ -473,7 +465,7 @@ const std::array<std::string, kRenderShapes>& tileTexts() {
     return texts;
 }
 const std::string& tileVertexText() {
-    static const std::string text = std::string(kRenderTileVertex) + kDebrisTileSide + kRenderTileVertexMain;
+    static const std::string text = std::string(kRenderTileVertex) + debrisRulesGlsl() + kRenderTileVertexMain;
     return text;
 }
 
@@ -519,7 +511,8 @@ const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape
 
 
 float debrisFloorBandTop(int viewportHeight) {
-    return viewportHeight > 0 ? std::min(1.0f, (std::ceil(0.08f * viewportHeight) + 1.0f) / viewportHeight) : 1.0f;
+    return viewportHeight > 0 ? std::min(1.0f, (std::ceil(kDebrisFloorBand * viewportHeight) + 1.0f) / viewportHeight)
+                              : 1.0f;
 }
 
 void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "debris/debris_decision.h"
+#include "debris/debris_rules.h"
 #include "gl/screen_quad.h"
 #include "gl/pass_program.h"
 
@@ -16,15 +17,13 @@ namespace orvo {
 // shadow, the rows above (0) without. Both share a vertex stage.
 constexpr int kPictureBands = 2;
 constexpr int kFloorBand = 1;
-// Top of the floor band, 0..1 of the viewport's height: the rows whose centres lie below 0.08
-// of the height, and one more.
+// Top of the floor band, 0..1 of the viewport's height: the rows whose centres lie below
+// kDebrisFloorBand of the height, and one more.
 float debrisFloorBandTop(int viewportHeight);
 const char* debrisRenderPictureFragment(int band);
 extern const char* const kDebrisRenderPictureVertex;
-// The composite over the tiles, one program per shape (0..7, and 8 for every other value), with
-// its own vertex stage.
-constexpr int kRenderShapes = 9;
-inline int renderShape(int mShape) { return mShape >= 0 && mShape <= 7 ? mShape : 8; }
+// The composite over the tiles, one program per shape (renderShape), with its own vertex stage.
+constexpr int kRenderShapes = kDebrisPixelShape + 1;
 const char* debrisRenderTileFragment(int shape);
 extern const char* const kDebrisRenderTileVertex;
 

@@ -1,6 +1,7 @@
 #include "debris/debris_simulation.h"
 
 #include "debris/debris_hash.h"
+#include "debris/debris_rules.h"
 
 #include <string>
 
@@ -49,7 +50,7 @@ uniform float mFric;
 uniform float mCollide;
 uniform float mFloor;
 
-)") + kDebrisHashGlsl + R"(
+)") + debrisRulesGlsl() + kDebrisHashGlsl + R"(
 float fieldB(vec2 p) { return texture(fieldTex, p).b; }
 
 // Gradient of the wide blur, which rises toward the inside of the body.
@@ -118,7 +119,7 @@ void main()
         }
 
         if (mFloor > 0.5 && mCollide > 0.0 && grav > 0.05) {
-            float fy = 0.03 + 0.5 * size;
+            float fy = FLOOR_LINE + 0.5 * size;
             if (pos.y < fy) {
                 pos.y = fy;
                 if (vel.y < 0.0) {

@@ -2,6 +2,7 @@
 
 #include "debris/debris_hash.h"
 #include "debris/debris_reach.h"
+#include "debris/debris_rules.h"
 #include "debris/debris_targets.h"
 
 #include <string>
@@ -57,7 +58,7 @@ void main()
     vec4 s2 = texelFetch(s2Tex, ivec2(k, 0), 0);
     vec4 s3 = texelFetch(s3Tex, ivec2(k, 0), 0);
     Projected p = projectPiece(s0, s2, s3);
-    int shape = (mShape >= 0 && mShape <= 7) ? mShape : 8;
+    int shape = pieceShape(mShape);
 
     float life = s1.x;
     float ph = s2.y;
@@ -116,14 +117,15 @@ void main()
                            vec4(fore, endB, 1.0 - dof * 0.35, lifeFactor),
                            vec4(e, stretch, blurLen),
                            vec4(ph, age, p.sz0, 0.0),
-                           vec4(n, exp(-max(s0.y - 0.03, 0.0) * 10.0)),
+                           vec4(n, exp(-max(s0.y - FLOOR_LINE, 0.0) * 10.0)),
                            vec4(s3.x, s0.y, life, 0.0));
     fragColor = rows[clamp(at.y, 0, 6)];
 }
 )";
 
 const std::string& viewText() {
-    static const std::string text = std::string(kViewUniforms) + kDebrisPieceReach + kDebrisHashGlsl + kViewMain;
+    static const std::string text =
+        std::string(kViewUniforms) + debrisRulesGlsl() + kDebrisPieceReach + kDebrisHashGlsl + kViewMain;
     return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include "debris/debris_bins.h"
 #include "debris/debris_decision.h"
-#include "debris/debris_reach.h"
+#include "debris/debris_rules.h"
 #include "debris/debris_render.h"
 #include "debris/debris_targets.h"
 #include "debris/debris_view.h"

@@ -469,35 +469,13 @@ const std::string& tileVertexText() {
     return text;
 }
 
-// The render pass's programs read the pieces through the view; a program drawn with withState
-// reads their state textures as well.
+// The render pass's programs read the pieces through the view.
 template <typename Draw>
 void drawRenderPass(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
-                    bool withState, Draw&& draw) {
-    const DebrisMaterial& m = *u.material;
-    auto setUniforms = [&](PassProgram& p) {
-        p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
-        p.set("aspect", u.aspect);
-        p.set("ptime", u.ptime);
-        p.set("lastDt", u.dt);
-        for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
-        p.setInt("mShape", m.mShape);
-    };
-    if (!withState) {
-        draw(program,
-             {{"fxTex", 0, in.fxTex}, {"atlasTex", 1, in.atlasTex}, {"binTex", 6, in.binTex}, {"viewTex", 7, in.viewTex}},
-             setUniforms);
-        return;
-    }
+                    Draw&& draw) {
+    auto setUniforms = [&](PassProgram& p) { setRenderUniforms(p, viewport, u); };
     draw(program,
-         {{"fxTex", 0, in.fxTex},
-          {"atlasTex", 1, in.atlasTex},
-          {"s0Tex", 2, in.state[0]},
-          {"s1Tex", 3, in.state[1]},
-          {"s2Tex", 4, in.state[2]},
-          {"s3Tex", 5, in.state[3]},
-          {"binTex", 6, in.binTex},
-          {"viewTex", 7, in.viewTex}},
+         {{"fxTex", 0, in.fxTex}, {"atlasTex", 1, in.atlasTex}, {"binTex", 6, in.binTex}, {"viewTex", 7, in.viewTex}},
          setUniforms);
 }
 
@@ -509,6 +487,15 @@ const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
 
 const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
 
+void setRenderUniforms(PassProgram& p, const GLint viewport[4], const DebrisUniforms& u) {
+    const DebrisMaterial& m = *u.material;
+    p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    p.set("aspect", u.aspect);
+    p.set("ptime", u.ptime);
+    p.set("lastDt", u.dt);
+    for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
+    p.setInt("mShape", m.mShape);
+}
 
 float debrisFloorBandTop(int viewportHeight) {
     return viewportHeight > 0 ? std::min(1.0f, (std::ceil(kDebrisFloorBand * viewportHeight) + 1.0f) / viewportHeight)
@@ -521,22 +508,15 @@ void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint
     const float bands[kPictureBands][2] = {{floorTop, 1.0f}, {0.0f, floorTop}};
     for (int band = 0; band < kPictureBands; ++band) {
         if (bands[band][0] >= bands[band][1]) continue;
-        drawRenderPass(programs.picture[band], in, viewport, u, false, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+        drawRenderPass(programs.picture[band], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
             drawPassToBound(viewport, program, samplers, quad, [&](PassProgram& p) {
                 setUniforms(p);
                 p.set("band", bands[band][0], bands[band][1]);
             });
         });
     }
-    drawRenderPass(programs.tiles[renderShape(u.material->mShape)], in, viewport, u, false, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
+    drawRenderPass(programs.tiles[renderShape(u.material->mShape)], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
         drawInstancedPassToBound(viewport, program, samplers, quad, tiles, setUniforms);
-    });
-}
-
-void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& in, const GLint viewport[4],
-                                const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {
-    drawRenderPass(program, in, viewport, u, true, [&](PassProgram& p, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
-        drawPassToBound(viewport, p, samplers, quad, setUniforms);
     });
 }
 

@@ -52,14 +52,13 @@ struct RenderInputs {
     GLuint viewTex = 0;   // the pieces' view of this frame (debris_view.h)
 };
 
+// The render pass's uniforms on a bound program: the viewport's size, the frame's values and the
+// material's.
+void setRenderUniforms(PassProgram& program, const GLint viewport[4], const DebrisUniforms& uniforms);
+
 // Draws into the bound framebuffer over viewport, writing every pixel of it. tiles is the number
 // of tiles of the masks (debrisTileCount).
 void runRenderPass(RenderPrograms& programs, const RenderInputs& inputs, const GLint viewport[4],
                    const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad, GLsizei tiles);
-
-// One draw of a program over the whole viewport, with the render pass's inputs (the state halves
-// too, as s0Tex..s3Tex) and uniforms.
-void runFullScreenRenderProgram(PassProgram& program, const RenderInputs& inputs, const GLint viewport[4],
-                                const DebrisUniforms& uniforms, const ffglex::FFGLScreenQuad& quad);
 
 }  // namespace orvo

@@ -12,8 +12,10 @@ struct DocumentsFolderState {
     std::vector<std::string> folders;
     std::string shellPath;  // UTF-8, empty when the shell gave nothing
     bool shellAsked = false;
-    std::function<std::string()> shellSource;  // set by tests only
+#if defined(ORVO_TEST_HOOKS)
+    std::function<std::string()> shellSource;
     int shellQueries = 0;
+#endif
 };
 
 DocumentsFolderState& state() {
@@ -22,8 +24,11 @@ DocumentsFolderState& state() {
 }
 
 std::string askShell(DocumentsFolderState& s) {
+#if defined(ORVO_TEST_HOOKS)
     ++s.shellQueries;
-    return s.shellSource ? s.shellSource() : platform::shellDocumentsFolder();
+    if (s.shellSource) return s.shellSource();
+#endif
+    return platform::shellDocumentsFolder();
 }
 
 }  // namespace

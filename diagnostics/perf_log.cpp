@@ -29,10 +29,6 @@ std::string localDateTime() {
 
 }  // namespace
 
-PerfLog::PerfLog(std::string pluginName, MonotonicClock clock) : clock_(std::move(clock)) {
-    setPluginName(std::move(pluginName));
-}
-
 PerfLog::~PerfLog() {
     // Query names must go at GL de-initialisation, while their context is current.
     assert(!queriesCreated_ && "PerfLog destroyed before releaseGL()");
@@ -43,9 +39,21 @@ void PerfLog::setPluginName(std::string pluginName) {
     pluginName_ = pluginName.substr(0, std::min(std::strlen(pluginName.c_str()), kNameField));
 }
 
-void PerfLog::setClock(MonotonicClock clock) { clock_ = std::move(clock); }
+#if defined(ORVO_TEST_HOOKS)
+namespace {
+MonotonicClock g_clock;
+}
+namespace testing {
+void setPerfLogClock(MonotonicClock clock) { g_clock = std::move(clock); }
+}  // namespace testing
+#endif
 
-double PerfLog::now() const { return clock_ ? clock_() : platform::monotonicSeconds(); }
+double PerfLog::now() const {
+#if defined(ORVO_TEST_HOOKS)
+    if (g_clock) return g_clock();
+#endif
+    return platform::monotonicSeconds();
+}
 
 void PerfLog::beginFrame() {
     const double t = now();

@@ -15,16 +15,13 @@ using MonotonicClock = std::function<double()>;
 
 class PerfLog {
 public:
-    // `pluginName`: the plugin's 16-character name field; only its first 16 characters are used.
-    // An empty clock means the platform's monotonic clock.
     PerfLog() = default;
-    explicit PerfLog(std::string pluginName, MonotonicClock clock = {});
     ~PerfLog();
     PerfLog(const PerfLog&) = delete;
     PerfLog& operator=(const PerfLog&) = delete;
 
+    // The plugin's 16-character name field; only its first 16 characters are used.
     void setPluginName(std::string pluginName);
-    void setClock(MonotonicClock clock);
 
     // Start of every frame, after the host viewport has been read. Needs the GL context current.
     void beginFrame();
@@ -46,7 +43,6 @@ private:
     void collectGpuTimes();
     void writeLine(double now, int width, int height, double scale) const;
 
-    MonotonicClock clock_;
     std::string pluginName_;
 
     bool on_ = false;
@@ -70,5 +66,12 @@ private:
 
     std::string logFolder_;  // UTF-8, ends with a separator (or empty)
 };
+
+#if defined(ORVO_TEST_HOOKS)
+namespace testing {
+// Replaces the platform's monotonic clock for every log; an empty function restores it.
+void setPerfLogClock(MonotonicClock clock);
+}  // namespace testing
+#endif
 
 }  // namespace orvo::diagnostics

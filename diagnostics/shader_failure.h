@@ -2,11 +2,10 @@
 // driver's log, the line of the compiled text it names, the chunk of the assembled text that line
 // came from with its line there, and the driver's words. The record is made where the compile
 // fails and turned into text only where it leaves: the debugger output and the host's log (the
-// log text below, which the tools read back into records), and the effect author's view.
+// log text below, which a host reads back into records: host/shader_failure_log.h).
 #pragma once
 
 #include <functional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@ struct SourcePlace {
     bool known() const { return !chunk.empty(); }
     bool operator==(const SourcePlace& o) const { return chunk == o.chunk && line == o.line; }
 };
-void PrintTo(const SourcePlace& place, std::ostream* os);
 
 // Names where a line of the compiled fragment text came from.
 using LineDescriber = std::function<SourcePlace(int compiledLine)>;
@@ -36,13 +34,15 @@ struct ShaderError {
         return driverLine == o.driverLine && place == o.place && message == o.message;
     }
 };
-void PrintTo(const ShaderError& error, std::ostream* os);
 
 struct ShaderFailure {
     FailedStage stage = FailedStage::Fragment;
     std::string driverLog;            // the log as the driver wrote it
     std::vector<ShaderError> errors;  // one per non-empty line of the log, in log order
 };
+
+// The lines of a log, each without the blanks (and carriage return) at its end.
+std::vector<std::string> logLines(const std::string& text);
 
 // A line of a driver's log split into the compiled line it names (0: none) and the rest. Drivers
 // write the place as "0:123(4): error" (Mesa), "0(123) : error" (NVIDIA), "ERROR: 0:123: ..."
@@ -56,14 +56,8 @@ ShaderFailure shaderFailure(FailedStage stage, std::string driverLog, const Line
 // "Program link error: ") and the driver's log, then "  line N: chunk, line M" for each placed
 // error. What the debugger output and a host's log receive.
 std::string logText(const ShaderFailure& failure);
-// Every failure in text that holds log texts among other messages (what a tool collected from a
-// module's host log), read back into records; none when it holds none.
-std::vector<ShaderFailure> readLogText(const std::string& text);
 
-// For the effect's author: "chunk, line M: message", or "compiled text, line N: message" where no
-// chunk is known, or the message alone where the driver named no line.
-std::string authorLine(const ShaderError& error);
-// authorLine of every error, one a line (no line break after the last).
-std::string authorText(const ShaderFailure& failure);
+// The heading logText starts with for a stage.
+const char* logHeading(FailedStage stage);
 
 }  // namespace orvo::diagnostics

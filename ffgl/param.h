@@ -83,7 +83,6 @@ public:
     size_t GetElementCount() const override { return labels_.size(); }
     const char* GetElementName(size_t index) const override;
     float GetElementValue(size_t index) const override;
-    const std::vector<std::string>& GetLabels() const { return labels_; }
 
 private:
     std::vector<std::string> labels_;

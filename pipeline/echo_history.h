@@ -39,7 +39,6 @@ public:
     Size size() const { return {sizing_.width(), sizing_.height()}; }
     int writeIndex() const { return writeIndex_; }
     double lastCapture() const { return lastCapture_; }
-    double captureTime(int i) const { return captureTime_[i]; }
 
 private:
     void releaseSlots();

@@ -20,7 +20,7 @@ bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool generi
             if (!maskAndMotionOutputs[i].Attach({&mask, &motion.targets[i]})) return false;
     }
     if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F) ||
-        !flowTerms.Allocate(w, h, flowTermsFormat))
+        !flowTerms.Allocate(w, h, kFlowTermsFormat))
         return false;
     for (int i = 0; i < 2; ++i)
         if (!physicsOutputs[i].Attach({&physicsVel.targets[i], &physics.targets[i]})) return false;

@@ -27,7 +27,6 @@ struct FieldTargets {
     // Both physics outputs of one index at once: physicsVel.targets[i] at location 0,
     // physics.targets[i] at location 1.
     MultiTargetFramebuffer physicsOutputs[2];
-    GLenum flowTermsFormat = kFlowTermsFormat;  // tests measure other formats
 
     int fieldWarm = 2;
     int motionWarm = 2;

@@ -23,13 +23,4 @@ const std::vector<LibrarySection>& commonLibrarySections() {
     return sections;
 }
 
-const std::string& commonLibrary() {
-    static const std::string text = [] {
-        std::string joined;
-        for (const LibrarySection& section : commonLibrarySections()) joined += section.text;
-        return joined;
-    }();
-    return text;
-}
-
 }  // namespace orvo::shaders

@@ -15,7 +15,4 @@ struct LibrarySection {
 // The sections in text order; GLSL needs each function defined before its first use.
 const std::vector<LibrarySection>& commonLibrarySections();
 
-// All sections joined, unrewritten.
-const std::string& commonLibrary();
-
 }  // namespace orvo::shaders

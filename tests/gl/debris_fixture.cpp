@@ -36,6 +36,22 @@ float smoothstep(float e0, float e1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
+// The literal program over the whole viewport, with the render pass's inputs and uniforms, and
+// the state halves as s0Tex..s3Tex (the literal reads the pieces' state, not their view).
+void drawLiteralRender(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
+                       const ffglex::FFGLScreenQuad& quad) {
+    drawPassToBound(viewport, program,
+                    {{"fxTex", 0, in.fxTex},
+                     {"atlasTex", 1, in.atlasTex},
+                     {"s0Tex", 2, in.state[0]},
+                     {"s1Tex", 3, in.state[1]},
+                     {"s2Tex", 4, in.state[2]},
+                     {"s3Tex", 5, in.state[3]},
+                     {"binTex", 6, in.binTex},
+                     {"viewTex", 7, in.viewTex}},
+                    quad, [&](PassProgram& p) { setRenderUniforms(p, viewport, u); });
+}
+
 }  // namespace
 
 PassProgram& simulationProgram() {
@@ -246,7 +262,7 @@ std::vector<float> DebrisFixture::renderWith(bool fullLoop, const DebrisUniforms
     in.binTex = bins_.texture;
     glBindFramebuffer(GL_FRAMEBUFFER, out.framebuffer);
     if (fullLoop) {
-        runFullScreenRenderProgram(fullLoopRenderProgram(), in, viewport, u, quad_);
+        drawLiteralRender(fullLoopRenderProgram(), in, viewport, u, quad_);
     } else {
         const Size binsSize{static_cast<int>(bins_.width), static_cast<int>(bins_.height)};
         runRenderPass(renderPrograms(), in, viewport, u, quad_, debrisTileCount(binsSize));

@@ -5,6 +5,7 @@
 #include "shaders/gold_source.h"
 #include "support/gl_test_context.h"
 #include "support/glsl_eval.h"
+#include "support/shader_failure_printing.h"
 
 #include <gtest/gtest.h>
 

@@ -56,7 +56,7 @@ protected:
         diag::testing::resetDocumentsFolders();
         diag::testing::resetPerfSwitch();
 
-        log_.setClock([this] { return clock_; });
+        diag::testing::setPerfLogClock([this] { return clock_; });
         log_.setPluginName("Orvo Gold");
         target_.emplace();
     }
@@ -65,6 +65,7 @@ protected:
         log_.releaseGL();
         target_.reset();
         diag::testing::setShellDocumentsSource({});
+        diag::testing::setPerfLogClock({});
         diag::testing::resetDocumentsFolders();
         diag::testing::resetPerfSwitch();
         EXPECT_EQ(orvo::test::drainGLErrors(), "");

@@ -2,6 +2,7 @@
 #include "host/headless_context.h"
 #include "gl/pass_program.h"
 #include "support/gl_test_context.h"
+#include "support/shader_failure_printing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "ffgl/qs_plugin.h"
 #include "gl/screen_quad.h"
-#include "shaders/common_library.h"
+#include "support/common_library_text.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"
 #include "shaders/safe_math_rewrite.h"
@@ -196,7 +196,7 @@ GlslProbe::GlslProbe(const std::string& snippet, bool withGold) {
         log_ = "no GL context";
         return;
     }
-    std::string rewritten = shaders::commonLibrary();
+    std::string rewritten = commonLibraryText();
     if (withGold) rewritten += goldWithoutMain();
     rewritten += snippet;
     rewritten += kProbeMain;

@@ -1,5 +1,7 @@
 #include "framework/effect_assembly.h"
 #include "shaders/common_library.h"
+#include "support/common_library_text.h"
+#include "support/shader_failure_printing.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"
 #include "shaders/safe_math_rewrite.h"
@@ -68,7 +70,7 @@ TEST(EffectAssembly, GoldTextStartsWithItsSwitchesAndDeclarationsThenTheSafeMath
 TEST(EffectAssembly, RewritesTheCommonLibrarySourceAndWrapperAsOneText) {
     const std::string text = orvo::framework::assembleEffectText(kTinySource, goldSwitches()).text;
     const std::string rest = rewrittenPart(text);
-    const std::string library = orvo::shaders::rewriteSafeMath(orvo::shaders::commonLibrary());
+    const std::string library = orvo::shaders::rewriteSafeMath(orvo::test::commonLibraryText());
     ASSERT_EQ(rest.substr(0, library.size()), library);
     EXPECT_EQ(orvo::shaders::rewriteSafeMath(rest), rest);
     // The source's call went through the rewrite, the wrapper follows the source and is the entry.

@@ -1,7 +1,7 @@
-#include "shaders/common_library.h"
 #include "shaders/gold_source.h"
 #include "shaders/safe_math_library.h"
 #include "shaders/safe_math_rewrite.h"
+#include "support/common_library_text.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,7 @@ TEST(SafeMathRewrite, RenamesOnlyCallsOfRiskyBuiltIns) {
 }
 
 TEST(SafeMathRewrite, IsIdempotentOnTheShippedShaderTexts) {
-    const std::string once = rewriteSafeMath(orvo::shaders::commonLibrary() + orvo::shaders::kGoldSource);
+    const std::string once = rewriteSafeMath(orvo::test::commonLibraryText() + orvo::shaders::kGoldSource);
     EXPECT_EQ(rewriteSafeMath(once), once);
     EXPECT_NE(once.find("fxSmoothstep("), std::string::npos);
     // Neither text keeps a plain call of a guarded built-in.

@@ -1,12 +1,16 @@
 // The shader failure record without GL: the driver's log forms read line by line, the log text a
 // module writes read back into the same records among other messages, and the author's view.
 #include "diagnostics/shader_failure.h"
+#include "host/shader_failure_log.h"
+#include "support/shader_failure_printing.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace orvo::diagnostics;
+using orvo::host::authorText;
+using orvo::host::readShaderFailures;
 
 TEST(ShaderFailure, EveryDriversFormNamesItsLineAndKeepsItsWords) {
     struct Case {
@@ -87,7 +91,7 @@ TEST(ShaderFailure, LogTextReadsBackIntoTheSameRecords) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<ShaderFailure> read = readLogText(c.text);
+        const std::vector<ShaderFailure> read = readShaderFailures(c.text);
         ASSERT_EQ(read.size(), c.expected.size()) << c.text;
         for (size_t i = 0; i < read.size(); ++i) {
             EXPECT_EQ(read[i].stage, c.expected[i].stage);

@@ -6,6 +6,7 @@
 #include "host/headless_context.h"
 #include "host/image.h"
 #include "host/plugin_session.h"
+#include "host/shader_failure_log.h"
 
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,7 @@ std::string compileErrorsInFile(const std::vector<diagnostics::ShaderFailure>& f
         for (const diagnostics::ShaderError& error : failure.errors)
             text += (error.place.chunk == "effect source"
                          ? fileName + ":" + std::to_string(error.place.line) + ": " + error.message
-                         : diagnostics::authorLine(error)) +
+                         : host::authorLine(error)) +
                     "\n";
     return text;
 }
@@ -139,7 +140,7 @@ CheckResult checkEffect(const effect_file::EffectDefinition& effect, const std::
         host::PluginInstance instance;
         if (!plugin.instantiate(instance, kWidth, kHeight)) {
             const std::string log = takeLog();
-            const std::vector<diagnostics::ShaderFailure> failures = diagnostics::readLogText(log);
+            const std::vector<diagnostics::ShaderFailure> failures = host::readShaderFailures(log);
             result.errors = !failures.empty() ? compileErrorsInFile(failures, effect.fileName)
                                               : "the effect does not instantiate: " + log;
             return result;

@@ -13,7 +13,7 @@
 #include "render_sound.h"
 #include "tool_modules.h"
 
-#include "diagnostics/shader_failure.h"
+#include "host/shader_failure_log.h"
 
 #include "orvo_version.h"
 
@@ -82,7 +82,7 @@ int run(const Options& options) {
         // a file the effect-file module refused and said why (it says nothing else).
         if (!options.effect.empty()) {
             const std::string log = takePluginLog();
-            if (!diagnostics::readLogText(log).empty())
+            if (!host::readShaderFailures(log).empty())
                 badInput("the effect file " + options.effect + " does not compile (the error is above)");
             if (log.find_first_not_of(" \n") != std::string::npos)
                 badInput("the effect file " + options.effect + " has a fault in its header (the error is above)");

@@ -6,11 +6,15 @@ namespace orvo {
 // window reads around it: the central differences of sig one texel either side (edge texels
 // clamped, as the field's sampler clamps) and sig minus the signal the velocity field stored
 // last frame. Sampled linearly, these give at any point the same differences of linearly
-// sampled sig, so a window point costs one sample.
+// sampled sig, so a window point costs one sample. Beside them, for the neighbour ring, the
+// body velocity and the small-blur mask copied into one texture of the same format: a sample of
+// it gives exactly what the two samples of the physics and field textures at that point give.
 const char* const kFlowTermsFragment = R"glsl(#version 410 core
-out vec4 fragColor;
+layout(location = 0) out vec4 flowOut;
+layout(location = 1) out vec4 neighbourOut;
 uniform sampler2D fieldTex;
 uniform sampler2D previousTex;
+uniform sampler2D physTex;
 
 float sigAt(ivec2 p, ivec2 last)
 {
@@ -23,9 +27,10 @@ void main()
     ivec2 last = textureSize(fieldTex, 0) - 1;
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec4 v = texelFetch(previousTex, p, 0);
-    fragColor = vec4(sigAt(p + ivec2(1, 0), last) - sigAt(p - ivec2(1, 0), last),
-                     sigAt(p + ivec2(0, 1), last) - sigAt(p - ivec2(0, 1), last),
-                     sigAt(p, last) - (0.75 * v.b + 0.25 * v.a), 0.0);
+    flowOut = vec4(sigAt(p + ivec2(1, 0), last) - sigAt(p - ivec2(1, 0), last),
+                   sigAt(p + ivec2(0, 1), last) - sigAt(p - ivec2(0, 1), last),
+                   sigAt(p, last) - (0.75 * v.b + 0.25 * v.a), 0.0);
+    neighbourOut = vec4(texelFetch(physTex, p, 0).rg, texelFetch(fieldTex, p, 0).g, 0.0);
 }
 )glsl";
 
@@ -41,6 +46,7 @@ uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
 uniform sampler2D flowTex;
+uniform sampler2D neighbourTex;
 uniform vec2 fieldTexel;
 uniform float dt;
 uniform float warm;
@@ -103,8 +109,9 @@ void main()
     for (int k = 0; k < 8; k++) {
         float a = 6.2831853 * float(k) / 8.0;
         vec2 q = uv + vec2(cos(a), sin(a)) * e * 2.5;
-        float w = 0.3 + texture(fieldTex, q).g;
-        nbrSum += texture(physTex, q).rg * w;
+        vec3 n = texture(neighbourTex, q).xyz;
+        float w = 0.3 + n.z;
+        nbrSum += n.xy * w;
         nbrWeight += w;
     }
     vec2 nbr = nbrSum / nbrWeight;
@@ -139,10 +146,11 @@ void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    drawPass(fields.flowTerms, flowTerms_, {{"fieldTex", 0, field}, {"previousTex", 1, physV}}, *ctx.quad,
-             [](PassProgram&) {});
+    drawPass(fields.flowOutputs, flowTerms_, {{"fieldTex", 0, field}, {"previousTex", 1, physV}, {"physTex", 2, phys}},
+             *ctx.quad, [](PassProgram&) {});
     drawPass(fields.physicsOutputs[index ^ 1], physics_,
-             {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}, {"flowTex", 3, fields.flowTerms.texture}},
+             {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}, {"flowTex", 3, fields.flowTerms.texture},
+              {"neighbourTex", 4, fields.neighbourTerms.texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("dt", ctx.dt);

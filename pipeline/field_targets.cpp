@@ -4,7 +4,8 @@ namespace orvo {
 
 bool FieldTargets::complete(bool motionPass, bool genericInertia) const {
     return mask.allocated() && blurTemp.allocated() && field.allocated() && physics.allocated() &&
-           physicsVel.allocated() && flowTerms.allocated() && physicsOutputs[0].allocated() &&
+           physicsVel.allocated() && flowTerms.allocated() && neighbourTerms.allocated() &&
+           flowOutputs.allocated() && physicsOutputs[0].allocated() &&
            physicsOutputs[1].allocated() &&
            (!motionPass || (motion.allocated() && maskAndMotionOutputs[0].allocated() &&
                             maskAndMotionOutputs[1].allocated())) &&
@@ -20,7 +21,8 @@ bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool generi
             if (!maskAndMotionOutputs[i].Attach({&mask, &motion.targets[i]})) return false;
     }
     if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F) ||
-        !flowTerms.Allocate(w, h, kFlowTermsFormat))
+        !flowTerms.Allocate(w, h, kFlowTermsFormat) || !neighbourTerms.Allocate(w, h, GL_RGBA16F) ||
+        !flowOutputs.Attach({&flowTerms, &neighbourTerms}))
         return false;
     for (int i = 0; i < 2; ++i)
         if (!physicsOutputs[i].Attach({&physicsVel.targets[i], &physics.targets[i]})) return false;
@@ -51,7 +53,7 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
 void FieldTargets::release() {
     // The framebuffers first: they only refer to the targets' textures.
     for (MultiTargetFramebuffer* f : {&maskAndMotionOutputs[0], &maskAndMotionOutputs[1], &physicsOutputs[0],
-                                      &physicsOutputs[1]})
+                                      &physicsOutputs[1], &flowOutputs})
         f->Release();
     mask.Release();
     blurTemp.Release();
@@ -61,6 +63,7 @@ void FieldTargets::release() {
     physicsVel.release();
     inertia.Release();
     flowTerms.Release();
+    neighbourTerms.Release();
     sizing_.forget();
 }
 

@@ -22,11 +22,14 @@ struct FieldTargets {
     PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
     RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
     RenderTarget flowTerms;     // per texel: x and y central differences of the flow signal, its change
+    RenderTarget neighbourTerms;  // per texel: body velocity (rg) and small-blur mask (b), copied for the neighbour ring
     // The mask target at location 0 and motion.targets[i] at location 1 (with the motion pass).
     MultiTargetFramebuffer maskAndMotionOutputs[2];
     // Both physics outputs of one index at once: physicsVel.targets[i] at location 0,
     // physics.targets[i] at location 1.
     MultiTargetFramebuffer physicsOutputs[2];
+    // The flow-terms pass's two outputs: flowTerms at location 0, neighbourTerms at location 1.
+    MultiTargetFramebuffer flowOutputs;
 
     int fieldWarm = 2;
     int motionWarm = 2;

@@ -77,12 +77,15 @@ void main()
     ivec2 last = textureSize(src, 0) - 1;
     bool horizontal = passIndex < 0.5;
     ivec2 axis = horizontal ? ivec2(1, 0) : ivec2(0, 1);
-    vec4 c = texture(src, uv);
+    // The small kernel's samples: the one at 0 is the centre (uv + 0 is uv), and those at 0 and
+    // +-3 texels serve the large kernel's three middle taps.
+    vec4 near[9];
     float smallSum = 0.0;
     float smallWeight = 0.0;
     for (int i = -4; i <= 4; i++) {
         float w = exp(-float(i * i) / 8.0);
         vec4 s = texture(src, uv + dir * float(i));
+        near[i + 4] = s;
         smallSum += w * (horizontal ? s.r : s.g);
         smallWeight += w;
     }
@@ -90,10 +93,11 @@ void main()
     float largeWeight = 0.0;
     for (int i = -7; i <= 7; i++) {
         float w = exp(-float(i * i) / 32.0);
-        vec4 s = texelFetch(src, clamp(p + axis * (i * 3), ivec2(0), last), 0);
+        vec4 s = abs(i) <= 1 ? near[4 + i * 3] : texelFetch(src, clamp(p + axis * (i * 3), ivec2(0), last), 0);
         largeSum += w * (horizontal ? s.r : s.b);
         largeWeight += w;
     }
+    vec4 c = near[4];
     fragColor = vec4(c.r, smallSum / smallWeight, largeSum / largeWeight, c.a);
 }
 )glsl";

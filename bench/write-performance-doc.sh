@@ -248,14 +248,20 @@ What changed:
   Half floats were measured too: on the physics tests' fields they move the body velocity by up
   to 3.6 times the allowed 1e-3 of its length; single floats by at most 0.97 times
   (\`tests/gl/body_physics_test.cpp\` runs every frame through the literal two-pass program from
-  the same state and compares).
+  the same state and compares). Beside them the pass copies the body velocity and the
+  small-blur mask into one texture, so each of the 8 neighbour-ring points takes one sample
+  instead of two, of the same values.
 - The mask and motion passes are one pass with two colour outputs: they read the input at the
   same four points per texel, so the input is sampled half as often.
-- The blurs and the motion pass read their field sources at texel centres with fetches instead
-  of linear samples (\`tests/gl/field_pass_literal_test.cpp\` compares them with their literal
-  programs). The field stabiliser keeps its linear samples: fetched, its result differs from
-  the linear sample at a centre by this renderer's subtexel rounding, which moved one pixel of
-  the Gold golden image by a step.
+- The motion pass and the blurs' large kernel read their field sources at texel centres with
+  fetches instead of linear samples (\`tests/gl/field_pass_literal_test.cpp\` compares them with
+  their literal programs). The blurs' centre and small kernel, the field stabiliser and the
+  physics' own texel keep their linear samples: this renderer's linear sample at a texel centre
+  takes in a few 1e-5 of the neighbours (uv's own rounding), which moves a half-float rounding
+  now and then, and the physics carries such a step on from frame to frame. Fetched there, the
+  fields run free over a moving disc put the Gold picture up to 0.22/255 (mean) from the
+  literal chain's, with 1.5 to 1.9 % of its pixels more than 4/255 away; as they are, 0.02/255
+  and 0.17 % (\`tests/gl/fields_free_running_test.cpp\`).
 EOF
 # Section 9 is filled in by bench/run-gpu-cost.sh, which run-bench.sh runs after this.
 cat <<EOF

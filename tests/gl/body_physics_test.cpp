@@ -1,7 +1,7 @@
 // Body physics on a real field: a soft disc moved by hand through the stabilised mask field,
 // the velocity and spring displacement read back and compared with the motion that made them.
-// Every frame also runs, from the same state, through the literal two-pass program on a bench of
-// its own, and the physics pass must match it.
+// Every frame also runs, from the same state, through the literal program on a bench of its own,
+// and the physics pass must match it.
 #include "pipeline/body_physics.h"
 #include "support/field_pass_bench.h"
 #include "support/gl_test_context.h"
@@ -39,6 +39,14 @@ float strayFromLiteral(const Picture& fast, const Picture& literal) {
     return worst;
 }
 
+// Gives `to` the physics state of `from`: both pairs' latest targets, the index and the warm-up.
+void copyPhysicsState(const FieldTargets& from, FieldTargets& to) {
+    to.physics.index = to.physicsVel.index = from.physics.index;
+    to.physicsWarm = from.physicsWarm;
+    test::upload(to.physics.latest(), test::readBack(from.physics.latest()));
+    test::upload(to.physicsVel.latest(), test::readBack(from.physicsVel.latest()));
+}
+
 struct PhysicsRig {
     explicit PhysicsRig(int h = kFieldHeight, float r = 14.0f)
         : bench(h), literalBench(h), height(h), radius(r), cy(h * 0.5f) {}
@@ -56,12 +64,7 @@ struct PhysicsRig {
     // One frame with this stabilised field through the physics pass, and from the same state
     // through the literal program; the physics pair read back.
     Picture frameWith(const Picture& field, float inertia) {
-        FieldTargets& f = bench.fields;
-        FieldTargets& l = literalBench.fields;
-        l.physics.index = l.physicsVel.index = f.physics.index;
-        l.physicsWarm = f.physicsWarm;
-        test::upload(l.physics.latest(), test::readBack(f.physics.latest()));
-        test::upload(l.physicsVel.latest(), test::readBack(f.physicsVel.latest()));
+        copyPhysicsState(bench.fields, literalBench.fields);
         for (test::FieldPassBench* b : {&bench, &literalBench}) {
             test::upload(b->fields.field.latest(), field);
             b->ctx.dt = 1.0f / 60.0f;
@@ -76,14 +79,15 @@ struct PhysicsRig {
         ++frames;
         return p;
     }
-    // One frame: the disc at its place in the stabilised field.
-    Picture frame(float inertia) {
-        return frameWith(test::makePicture(kFieldWidth, height, [&](int x, int y) {
-                             const float m = discMask(cx, cy, radius, x, y);
-                             return std::array<float, 4>{m, m, m, 0.5f * m};
-                         }),
-                         inertia);
+    // The stabilised field with the disc at its place.
+    Picture discField() const {
+        return test::makePicture(kFieldWidth, height, [&](int x, int y) {
+            const float m = discMask(cx, cy, radius, x, y);
+            return std::array<float, 4>{m, m, m, 0.5f * m};
+        });
     }
+    // One frame with the disc in the field.
+    Picture frame(float inertia) { return frameWith(discField(), inertia); }
     // Another field height on both benches: every field target is rebuilt.
     bool resize(int h) {
         height = h;
@@ -289,5 +293,30 @@ TEST(BodyPhysics, FirstTwoFramesAfterReallocationAreZero) {
             EXPECT_GT(largestDisplacement(p), 0.0f);
         }
     }
+    EXPECT_EQ(test::drainGLErrors(), "");
+}
+
+// The reference drawn once with both halves as outputs writes, to the bit, what its two
+// single-output passes write, over the frames of a disc that starts moving: the tests that
+// compare with it draw it once.
+TEST(BodyPhysics, LiteralProgramWritesTheSameInOnePassAsInItsTwo) {
+    PhysicsRig rig(32, 10.0f);
+    ASSERT_TRUE(rig.ready());
+    FieldTargets& one = rig.bench.fields;
+    FieldTargets& two = rig.literalBench.fields;
+    for (int frame = 0; frame < 6; ++frame) {
+        if (frame >= 2) rig.move(0.3f, 0.0f);
+        copyPhysicsState(one, two);
+        for (test::FieldPassBench* b : {&rig.bench, &rig.literalBench}) {
+            test::upload(b->fields.field.latest(), rig.discField());
+            b->ctx.dt = 1.0f / 60.0f;
+            b->ctx.params.inertia = 2.0f;
+        }
+        rig.literal.draw(rig.bench.ctx, one, test::LiteralBodyPhysics::Passes::One);
+        rig.literal.draw(rig.literalBench.ctx, two, test::LiteralBodyPhysics::Passes::Two);
+        EXPECT_TRUE(test::readBack(one.physics.latest()) == test::readBack(two.physics.latest())) << "frame " << frame;
+        EXPECT_TRUE(test::readBack(one.physicsVel.latest()) == test::readBack(two.physicsVel.latest())) << "frame " << frame;
+    }
+    EXPECT_GT(largestDisplacement(test::readBack(one.physics.latest())), 0.01f) << "the spring was driven";
     EXPECT_EQ(test::drainGLErrors(), "");
 }

@@ -1,14 +1,22 @@
 #include "support/literal_body_physics.h"
 
+#include <string>
+
 namespace orvo::test {
 
 namespace {
 
 // The program as it ran before the flow terms: every window point samples sig five times and
 // the stored signal once, and each of the two stages computes everything to write one half.
-const char* const kLiteralPhysicsFragment = R"glsl(#version 410 core
+// With BOTH_HALVES defined it writes both halves from that one computation instead.
+const char* const kLiteralPhysicsBody = R"glsl(
 in vec2 uv;
+#ifdef BOTH_HALVES
+layout(location = 0) out vec4 physVelOut;
+layout(location = 1) out vec4 physOut;
+#else
 out vec4 fragColor;
+#endif
 uniform sampler2D fieldTex;
 uniform sampler2D physTex;
 uniform sampler2D physVTex;
@@ -91,29 +99,48 @@ void main()
     vec2 sv = Vp.rg + (-K * Pp.ba - C * Vp.rg - 3.0 * inertia * acc) * dt;
     vec2 D = clamp(Pp.ba + sv * dt, -0.08, 0.08);
 
+#ifdef BOTH_HALVES
+    physVelOut = vec4(sv * warm, F.g, F.a);
+    physOut = vec4(vel, D * warm);
+#else
     fragColor = stage < 0.5 ? vec4(sv * warm, F.g, F.a) : vec4(vel, D * warm);
+#endif
 }
 )glsl";
 
+const std::string kTwoPasses = std::string("#version 410 core\n") + kLiteralPhysicsBody;
+const std::string kOnePass = std::string("#version 410 core\n#define BOTH_HALVES\n") + kLiteralPhysicsBody;
+
 }  // namespace
 
-LiteralBodyPhysics::LiteralBodyPhysics() : OneProgramPass(kLiteralPhysicsFragment) {}
+bool LiteralBodyPhysics::compile() { return onePass_.compile(kOnePass.c_str()) && twoPasses_.compile(kTwoPasses.c_str()); }
 
-void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
+void LiteralBodyPhysics::release() {
+    onePass_.release();
+    twoPasses_.release();
+}
+
+void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Passes passes) {
     const int index = fields.physics.index;
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
-    for (int stage = 0; stage < 2; ++stage) {
-        drawPass(*destinations[stage], program_, {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}},
-                 *ctx.quad, [&](PassProgram& p) {
-                     p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-                     p.set("dt", ctx.dt);
-                     p.set("warm", warmFlag(fields.physicsWarm));
-                     p.set("inertia", ctx.params.inertia);
-                     p.set("stage", static_cast<float>(stage));
-                 });
+    const auto setUniforms = [&](PassProgram& p, float stage) {
+        p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
+        p.set("dt", ctx.dt);
+        p.set("warm", warmFlag(fields.physicsWarm));
+        p.set("inertia", ctx.params.inertia);
+        p.set("stage", stage);
+    };
+    if (passes == Passes::One) {
+        drawPass(fields.physicsOutputs[index ^ 1], onePass_,
+                 {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}}, *ctx.quad,
+                 [&](PassProgram& p) { setUniforms(p, 0.0f); });
+    } else {
+        const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
+        for (int stage = 0; stage < 2; ++stage)
+            drawPass(*destinations[stage], twoPasses_, {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}},
+                     *ctx.quad, [&](PassProgram& p) { setUniforms(p, static_cast<float>(stage)); });
     }
     fields.physics.flip();
     fields.physicsVel.index = fields.physics.index;

@@ -1,7 +1,7 @@
 // The "fields" stage drawn the long way, every pass as first written: linear samples wherever a
-// field is read, the mask and the motion history as passes of their own, the physics as two
-// single-output passes sampling the field at every window point. The reference the fast passes
-// are held to, pass by pass and, run free in an instance of its own, frame after frame.
+// field is read, the mask and the motion history as passes of their own, the physics sampling
+// the field at every window point. The reference the fast passes are held to, pass by pass and,
+// run free in an instance of its own, frame after frame.
 #pragma once
 
 #include "pipeline/field_stabiliser.h"

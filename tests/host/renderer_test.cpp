@@ -324,4 +324,37 @@ TEST_F(Renderer, EffectFileThatDrawsMagentaAndOneThatDoesNotCompile) {
     }
 }
 
+// ISF files through --effect: a generator is a source that gets no picture, a transition a mixer
+// that gets the input and the input mirrored, with its progress set by name.
+TEST_F(Renderer, IsfGeneratorAndTransitionFiles) {
+    const std::string collection = std::string(ORVO_TEST_DATA_DIR) + "/isf-files/";
+    ProcessResult run = render({"--effect", collection + "Solid Color.fs", "-o", at("solid.png"), "--size", "32x18",
+                                "--frames", "1", "--set", "Color_alpha=0.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const host::Image solid = readPng("solid.png");
+    for (size_t i = 0; i < solid.rgba.size(); i += 4)
+        ASSERT_TRUE(solid.rgba[i] == 255 && solid.rgba[i + 1] == 0 && solid.rgba[i + 3] >= 127 && solid.rgba[i + 3] <= 128)
+            << "pixel " << i / 4 << ": half-covered red";
+
+    // A left-to-right ramp: the mirrored picture runs the other way.
+    host::Image ramp(32, 18);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 32; ++x) {
+            std::uint8_t* p = ramp.pixel(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 8);
+            p[1] = 40;
+            p[2] = 200;
+            p[3] = 255;
+        }
+    std::string error;
+    ASSERT_TRUE(host::writePng(at("ramp.png"), ramp, true, &error)) << error;
+    run = render({at("ramp.png"), "--effect", collection + "Wipe Right.fs", "-o", at("wipe.png"), "--set", "progress=0.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const host::Image wipe = readPng("wipe.png");
+    for (int x = 0; x < 32; ++x) {
+        const int want = x < 16 ? (31 - x) * 8 : x * 8;  // the left half already the end picture
+        EXPECT_NEAR(wipe.pixel(x, 9)[0], want, 1) << "column " << x;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 //   orvo-fx check EFFECT.glsl           compiles the effect headlessly, prints its parameters and any
 //                                       fault with its line in the file
 //   orvo-fx check FILE.fs|DIR           ISF files: one line per file, ok, unsupported or failed
+//   orvo-fx glsl FILE.fs -o FOLDER      the vertex and fragment texts an ISF file hands the driver
 //   orvo-fx pack EFFECT -o NAME.so|NAME.dll
 //                                       writes a plugin module any FFGL 2 host loads, from the
 //                                       template module of that kind
@@ -14,6 +15,7 @@
 #include "effect_file/effect_definition.h"
 #include "host/plugin_location.h"
 #include "isf/isf_file.h"
+#include "isf/isf_glsl.h"
 #include "orvo_version.h"
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,6 +36,7 @@ using orvo::effect_file::EffectDefinition;
 const char* const kUsage =
     "Usage: orvo-fx check EFFECT.glsl|FILE.fs|DIR [--template OrvoFxTemplate.so]\n"
     "       orvo-fx pack EFFECT.glsl|FILE.fs -o NAME.so|NAME.dll [--template TEMPLATE] [--no-check]\n"
+    "       orvo-fx glsl FILE.fs -o FOLDER\n"
     "       orvo-fx --version | --help\n"
     "\n"
     "Effect files for Orvo FX: a GLSL fragment source with a JSON header in a comment at its top\n"
@@ -47,6 +51,8 @@ const char* const kUsage =
     "          .isf, .frag, .glsl), gets one line: ok, unsupported or failed, the file, its role\n"
     "          and the reason; ok means it compiles and draws 30 frames of a moving 640x360\n"
     "          picture with no GL error and only finite values\n"
+    "  glsl    writes the two texts an ISF file's plugin hands the driver, FOLDER/NAME.vert and\n"
+    "          FOLDER/NAME.frag (GLSL 4.10 core, the file's own lines keeping their numbers)\n"
     "  pack    checks the effect (unless --no-check), then writes a plugin module: NAME.so for\n"
     "          Linux hosts, NAME.dll for Windows hosts; it holds the effect and reads no file\n"
     "  -o, --output FILE    the module to write (.so or .dll)\n"
@@ -135,6 +141,35 @@ int checkFolderOrIsf(const std::string& path, const std::string& linuxTemplate) 
     return allOk ? 0 : 1;
 }
 
+int writeIsfGlsl(const std::string& path, const std::string& folder) {
+    orvo::isf::IsfFile file;
+    std::string why;
+    if (!orvo::tools::readIsfFile(path, &file, &why)) {
+        std::fprintf(stderr, "orvo-fx: %s\n", why.c_str());
+        return 2;
+    }
+    std::fputs(file.describeProblems().c_str(), stderr);
+    if (file.faulty()) return 1;
+    if (!file.supported()) {
+        std::fprintf(stderr, "unsupported %s: %s\n", path.c_str(), file.describeUnsupported().c_str());
+        return 1;
+    }
+    const orvo::isf::IsfShaderTexts texts = orvo::isf::translateIsf(file);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path base = fs::path(folder) / fs::path(path).stem();
+    for (const auto& [extension, text] : {std::pair<const char*, const std::string&>{".vert", texts.vertex},
+                                          {".frag", texts.fragment}}) {
+        std::ofstream out(base.string() + extension, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) {
+            std::fprintf(stderr, "orvo-fx: cannot write %s%s\n", base.string().c_str(), extension);
+            return 2;
+        }
+    }
+    return 0;
+}
+
 int packIsfFile(const std::string& path, const std::string& output, const std::string& templatePath, bool compile) {
     orvo::isf::IsfFile file;
     std::string why;
@@ -200,11 +235,16 @@ int main(int argc, char** argv) {
             return usage("one effect file at a time");
         }
     }
-    if (command != "check" && command != "pack") return usage(command.empty() ? "no command" : "unknown command " + command);
+    if (command != "check" && command != "pack" && command != "glsl")
+        return usage(command.empty() ? "no command" : "unknown command " + command);
     if (effectPath.empty()) return usage("no effect file");
     const char* kind = endsWith(output, ".dll") ? ".dll" : ".so";
     if (command == "pack" && (output.empty() || (!endsWith(output, ".so") && !endsWith(output, ".dll"))))
         return usage("pack needs -o NAME.so or -o NAME.dll");
+    if (command == "glsl") {
+        if (output.empty()) return usage("glsl needs -o FOLDER");
+        return writeIsfGlsl(effectPath, output);
+    }
 
     std::error_code error;
     const std::string checkTemplate = templateFor(command == "check" ? templatePath : "", ".so");

@@ -141,19 +141,25 @@ int checkFolderOrIsf(const std::string& path, const std::string& linuxTemplate) 
     return allOk ? 0 : 1;
 }
 
-int writeIsfGlsl(const std::string& path, const std::string& folder) {
-    orvo::isf::IsfFile file;
+// Reads an ISF file that can run as a plugin: 0, else the exit code, with the faults printed.
+int readRunnableIsf(const std::string& path, orvo::isf::IsfFile* file) {
     std::string why;
-    if (!orvo::tools::readIsfFile(path, &file, &why)) {
+    if (!orvo::tools::readIsfFile(path, file, &why)) {
         std::fprintf(stderr, "orvo-fx: %s\n", why.c_str());
         return 2;
     }
-    std::fputs(file.describeProblems().c_str(), stderr);
-    if (file.faulty()) return 1;
-    if (!file.supported()) {
-        std::fprintf(stderr, "unsupported %s: %s\n", path.c_str(), file.describeUnsupported().c_str());
+    std::fputs(file->describeProblems().c_str(), stderr);
+    if (file->faulty()) return 1;
+    if (!file->supported()) {
+        std::fprintf(stderr, "unsupported %s: %s\n", path.c_str(), file->describeUnsupported().c_str());
         return 1;
     }
+    return 0;
+}
+
+int writeIsfGlsl(const std::string& path, const std::string& folder) {
+    orvo::isf::IsfFile file;
+    if (const int status = readRunnableIsf(path, &file)) return status;
     const orvo::isf::IsfShaderTexts texts = orvo::isf::translateIsf(file);
     std::error_code error;
     fs::create_directories(folder, error);
@@ -172,17 +178,8 @@ int writeIsfGlsl(const std::string& path, const std::string& folder) {
 
 int packIsfFile(const std::string& path, const std::string& output, const std::string& templatePath, bool compile) {
     orvo::isf::IsfFile file;
+    if (const int status = readRunnableIsf(path, &file)) return status;
     std::string why;
-    if (!orvo::tools::readIsfFile(path, &file, &why)) {
-        std::fprintf(stderr, "orvo-fx: %s\n", why.c_str());
-        return 2;
-    }
-    std::fputs(file.describeProblems().c_str(), stderr);
-    if (file.faulty()) return 1;
-    if (!file.supported()) {
-        std::fprintf(stderr, "unsupported %s: %s\n", path.c_str(), file.describeUnsupported().c_str());
-        return 1;
-    }
     if (compile) {
         setenv("FX_DEMO_CLOCK", "1", 0);
         orvo::fx::IsfChecker checker;

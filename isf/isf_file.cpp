@@ -87,15 +87,15 @@ void readInputs(IsfFile* file) {
         const HeaderInput& input = file->header.inputs[i];
         const std::string key = "INPUTS[" + std::to_string(i) + "]";
         if (input.type == InputType::Audio || input.type == InputType::AudioFFT) {
-            file->unsupported.push_back(std::string(effect_header::inputTypeName(input.type)) + " input \"" + input.name +
-                                        "\": an FFGL host hands a plugin no sound as a picture");
+            file->unsupported.push_back(std::string(effect_header::inputTypeName(input.type)) + " input \"" +
+                                        input.name + "\": an FFGL host hands a plugin no sound as a picture");
             continue;
         }
         if (input.type == InputType::Image) {
             if (std::find(hostPictures.begin(), hostPictures.end(), input.name) == hostPictures.end())
-                file->unsupported.push_back(
-                    "image input \"" + input.name + "\": an FFGL plugin gets only the host's pictures (inputImage for a "
-                    "filter, startImage and endImage for a transition)");
+                file->unsupported.push_back("image input \"" + input.name +
+                                            "\": an FFGL plugin gets only the host's pictures (inputImage for a "
+                                            "filter, startImage and endImage for a transition)");
             continue;
         }
         // A name GLSL uses for a built-in function reaches the shaders under another (uniformNameOf).
@@ -107,9 +107,9 @@ void readInputs(IsfFile* file) {
         HeaderInput parameter = input;
         // A whole number without a menu or a range gets 0..DEFAULT (at least 0..1): hosts need a range.
         if (parameter.type == InputType::Long && parameter.values.empty()) {
-            if (parameter.minimum.empty()) parameter.minimum = {std::min(0.0, parameter.defaultValue.empty() ? 0.0 : parameter.defaultValue[0])};
-            if (parameter.maximum.empty())
-                parameter.maximum = {std::max(parameter.minimum[0] + 1.0, parameter.defaultValue.empty() ? 1.0 : parameter.defaultValue[0])};
+            const double given = parameter.defaultValue.empty() ? 0.0 : parameter.defaultValue[0];
+            if (parameter.minimum.empty()) parameter.minimum = {std::min(0.0, given)};
+            if (parameter.maximum.empty()) parameter.maximum = {std::max(parameter.minimum[0] + 1.0, given)};
         }
         file->parameters.push_back(std::move(parameter));
     }
@@ -121,7 +121,8 @@ void readInputs(IsfFile* file) {
     if (file->role == Role::Generator)
         for (const HeaderInput& input : file->header.inputs)
             if (input.name == "startImage" || input.name == "endImage")
-                file->unsupported.push_back("startImage and endImage make a transition only with a float input \"progress\"");
+                file->unsupported.push_back(
+                    "startImage and endImage make a transition only with a float input \"progress\"");
 }
 
 bool sizeVariableKnown(const IsfFile& file, const std::string& name) {
@@ -148,7 +149,8 @@ void readPasses(IsfFile* file) {
                 if (pass.height.empty()) pass.height = buffer.height;
             }
         if (!pass.target.empty() && !effect_header::isGlslIdentifier(pass.target)) {
-            fault(file, pass.position, key + ".TARGET", "\"" + pass.target + "\" is not a GLSL identifier; passes read the target by that name");
+            fault(file, pass.position, key + ".TARGET",
+                  "\"" + pass.target + "\" is not a GLSL identifier; passes read the target by that name");
             continue;
         }
         if (!pass.target.empty() && findInput(*file, pass.target)) {
@@ -184,7 +186,8 @@ void readPasses(IsfFile* file) {
 void readImports(IsfFile* file) {
     for (const effect_header::HeaderImport& import : file->header.imported) {
         if (findInput(*file, import.name)) {
-            fault(file, import.position, "IMPORTED." + import.name, "\"" + import.name + "\" is already the name of an input");
+            fault(file, import.position, "IMPORTED." + import.name,
+                  "\"" + import.name + "\" is already the name of an input");
             continue;
         }
         ImportedPicture picture;
@@ -254,7 +257,8 @@ std::vector<std::string> IsfFile::missingPictures() const {
 }
 
 bool looksLikeIsf(std::string_view text) {
-    const effect_header::HeaderReading reading = effect_header::readEffectHeader(text, effect_header::HeaderDialect::Isf);
+    const effect_header::HeaderReading reading =
+        effect_header::readEffectHeader(text, effect_header::HeaderDialect::Isf);
     const effect_header::EffectHeader& header = reading.header;
     if (!header.passes.empty() || !header.imported.empty() || !header.persistentBuffers.empty()) return true;
     for (const HeaderInput& input : header.inputs)
@@ -270,7 +274,8 @@ IsfFile readIsf(std::string fileName, std::string text, std::string vertexText) 
     file.fileName = std::move(fileName);
     file.text = std::move(text);
     file.vertexText = std::move(vertexText);
-    effect_header::HeaderReading reading = effect_header::readEffectHeader(file.text, effect_header::HeaderDialect::Isf);
+    effect_header::HeaderReading reading =
+        effect_header::readEffectHeader(file.text, effect_header::HeaderDialect::Isf);
     file.header = std::move(reading.header);
     file.problems = std::move(reading.problems);
     if (!file.header.present)
@@ -281,8 +286,9 @@ IsfFile readIsf(std::string fileName, std::string text, std::string vertexText) 
     readPasses(&file);
     readImports(&file);
     checkPictureCount(&file);
-    file.pluginName = file.header.pluginName.empty() ? effect_header::pluginNameFromFileName(file.fileName) : file.header.pluginName;
-    file.pluginId = file.header.pluginId.empty() ? effect_header::pluginIdFromName(file.pluginName) : file.header.pluginId;
+    const effect_header::EffectHeader& h = file.header;
+    file.pluginName = h.pluginName.empty() ? effect_header::pluginNameFromFileName(file.fileName) : h.pluginName;
+    file.pluginId = h.pluginId.empty() ? effect_header::pluginIdFromName(file.pluginName) : h.pluginId;
     effect_header::parseVersion(file.header.version, &file.versionMajor, &file.versionMinor);
     return file;
 }

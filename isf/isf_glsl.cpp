@@ -45,7 +45,9 @@ const char* const kFallbackMacros = R"(#define IMG_NORM_PIXEL(img, c) texture(im
 // so a file's pow of a negative number or normalize of a zero vector gives a number, not a NaN
 // one driver shows as black and another as garbage.
 std::string safeMathLibrary() {
-    std::string text = R"(float isf_atan(float y, float x) { return (abs(x) < 1e-20 && abs(y) < 1e-20) ? 0.0 : atan(y, x); }
+    std::string text = R"(float isf_atan(float y, float x) {
+    return (abs(x) < 1e-20 && abs(y) < 1e-20) ? 0.0 : atan(y, x);
+}
 vec2 isf_atan(vec2 y, vec2 x) { return vec2(isf_atan(y.x, x.x), isf_atan(y.y, x.y)); }
 vec3 isf_atan(vec3 y, vec3 x) { return vec3(isf_atan(y.x, x.x), isf_atan(y.y, x.y), isf_atan(y.z, x.z)); }
 vec4 isf_atan(vec4 y, vec4 x) { return vec4(isf_atan(y.xy, x.xy), isf_atan(y.zw, x.zw)); }
@@ -124,8 +126,7 @@ public:
                     out_ += ' ';
                     ++at_;
                 }
-            } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-                       (c == '.' && at_ + 1 < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_ + 1])))) {
+            } else if (startsNumber()) {
                 const size_t start = at_;
                 while (at_ < text_.size() && (identifierChar(text_[at_]) || text_[at_] == '.' ||
                                               ((text_[at_] == '+' || text_[at_] == '-') &&
@@ -149,6 +150,11 @@ private:
         if (end == std::string::npos) end = text_.size();
         out_.append(text_, at_, end - at_);
         at_ = end;
+    }
+
+    bool startsNumber() const {
+        auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+        return digit(text_[at_]) || (text_[at_] == '.' && at_ + 1 < text_.size() && digit(text_[at_ + 1]));
     }
 
     bool startsDirective(const char* name) const {
@@ -306,7 +312,8 @@ std::string declarations(const IsfFile& file, const std::vector<ShaderPicture>& 
         text += "vec4 isf_norm_" + n + "(vec2 c) {\n    vec2 half_ = 0.5 / max(" + rect + ".xy, vec2(1.0));\n" +
                 "    vec4 s = texture(" + n + ", clamp(c, half_, 1.0 - half_) * " + rect + ".zw);\n    return " +
                 (picture.premultiplied ? "isf_straight(s)" : "s") + ";\n}\n";
-        text += "vec4 isf_pixel_" + n + "(vec2 p) { return isf_norm_" + n + "(p / max(" + rect + ".xy, vec2(1.0))); }\n";
+        text += "vec4 isf_pixel_" + n + "(vec2 p) { return isf_norm_" + n + "(p / max(" + rect +
+                ".xy, vec2(1.0))); }\n";
         text += "vec2 isf_size_" + n + "() { return " + rect + ".xy; }\n";
         // The names one ISF host's runtime declares, which some files read directly.
         text += "#define _" + n + "_imgRect vec4(0.0, 0.0, " + rect + ".xy)\n#define _" + n + "_imgSize " + rect +
@@ -352,12 +359,13 @@ IsfShaderTexts translateIsf(const IsfFile& file) {
     out.fragment += "in vec2 isf_FragNormCoord;\nout vec4 isf_outColor;\nvec4 isf_FragColor;\nvec4 isf_FragCoord;\n"
                    "uniform int isf_edge;\nuniform vec2 isf_viewportOrigin;\n";
     out.fragment += lineDirective(kFragmentLines);
-    out.fragment += rewriteIsfText(effect_header::blankHeader(file.text, file.header), Stage::Fragment, out.pictures, renamed);
+    const std::string body = effect_header::blankHeader(file.text, file.header);
+    out.fragment += rewriteIsfText(body, Stage::Fragment, out.pictures, renamed);
     out.fragment += "\n" + lineDirective(kTailLines);
     // The output's edge: straight colour to premultiplied, clamped, and finite.
     out.fragment += R"(vec4 isf_toOutput(vec4 c) {
-    bvec4 bad = bvec4(isnan(c.r) || isinf(c.r), isnan(c.g) || isinf(c.g), isnan(c.b) || isinf(c.b), isnan(c.a) || isinf(c.a));
-    c = mix(c, vec4(0.0), bad);
+    c = mix(c, vec4(0.0), bvec4(isnan(c.r) || isinf(c.r), isnan(c.g) || isinf(c.g), isnan(c.b) || isinf(c.b),
+                                isnan(c.a) || isinf(c.a)));
     float a = clamp(c.a, 0.0, 1.0);
     return vec4(clamp(c.rgb, 0.0, 1.0) * a, a);
 }

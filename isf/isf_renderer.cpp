@@ -19,8 +19,8 @@ uniform sampler2D src;
 uniform int raw;
 void main() {
     vec4 c = texture(src, uv);
-    bvec4 bad = bvec4(isnan(c.r) || isinf(c.r), isnan(c.g) || isinf(c.g), isnan(c.b) || isinf(c.b), isnan(c.a) || isinf(c.a));
-    vec4 safe = mix(c, vec4(0.0), bad);
+    vec4 safe = mix(c, vec4(0.0), bvec4(isnan(c.r) || isinf(c.r), isnan(c.g) || isinf(c.g), isnan(c.b) || isinf(c.b),
+                                        isnan(c.a) || isinf(c.a)));
     float a = clamp(safe.a, 0.0, 1.0);
     fragColor = raw == 1 ? c : vec4(clamp(safe.rgb, 0.0, 1.0) * a, a);
 }
@@ -189,8 +189,9 @@ bool IsfRenderer::render(const std::vector<HostPicture>& host, const OutputDesti
                 b.texture = h.texture;
                 b.rect[0] = static_cast<float>(h.width);
                 b.rect[1] = static_cast<float>(h.height);
-                b.rect[2] = h.hardwareWidth > 0 ? static_cast<float>(h.width) / static_cast<float>(h.hardwareWidth) : 1.0f;
-                b.rect[3] = h.hardwareHeight > 0 ? static_cast<float>(h.height) / static_cast<float>(h.hardwareHeight) : 1.0f;
+                auto share = [](int part, int whole) { return whole > 0 ? float(part) / float(whole) : 1.0f; };
+                b.rect[2] = share(h.width, h.hardwareWidth);
+                b.rect[3] = share(h.height, h.hardwareHeight);
             }
             ++hostIndex;
         } else if (targets_.declared(picture.name)) {

@@ -268,7 +268,9 @@ private:
         const int wanted = function->arguments;
         if ((wanted < 0 && args.empty()) || (wanted >= 0 && static_cast<int>(args.size()) != wanted)) {
             at_ = start;
-            fail(name + " takes " + (wanted < 0 ? std::string("one or more arguments") : std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s")));
+            fail(name + " takes " +
+                 (wanted < 0 ? std::string("one or more arguments")
+                             : std::to_string(wanted) + " argument" + (wanted == 1 ? "" : "s")));
             return -1;
         }
         return add(kFunction + static_cast<int>(function - std::begin(kFunctions)), std::move(args));

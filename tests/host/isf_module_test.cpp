@@ -4,6 +4,7 @@
 // in and the premultiplied colour of FFGL are converted at both edges; a filter is an effect, a
 // generator a source with no input, a transition a mixer of two with progress first.
 #include "host/image.h"
+#include "host/image_io.h"
 #include "host/plugin_host.h"
 #include "support/gl_test_context.h"
 #include "support/loaded_module.h"
@@ -233,6 +234,46 @@ TEST_P(IsfPicture, MatchesItsFormulaWithinOneStep) {
 
 INSTANTIATE_TEST_SUITE_P(CollectionFiles, IsfPicture, ::testing::ValuesIn(pictureCases()),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Cursor imports cursor.png: packed, the module carries the picture and draws it from there. At
+// 128 x 125 the cursor's corner falls on a whole pixel, so every pixel reads one texel of it.
+TEST(IsfModule, ImportedPicturesTravelInsideTheModule) {
+    const test::LoadedModule* loaded = test::loadedModule(modulePath("cursor"));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->info.pluginType, ffgl::FF_SOURCE);
+    host::Image cursor;
+    std::string error;
+    ASSERT_TRUE(host::readPng(std::string(ORVO_TEST_DATA_DIR) + "/isf-files/cursor.png", &cursor, &error)) << error;
+    ASSERT_EQ(cursor.width, 64);
+    ASSERT_EQ(cursor.height, 105);
+
+    constexpr int kOutWidth = 128, kOutHeight = 125, kLeft = 32, kBottom = 10;
+    host::PluginInstance instance;
+    ASSERT_TRUE(instance.instantiate(loaded->host, kOutWidth, kOutHeight));
+    host::HostFramebuffer output;
+    ASSERT_TRUE(output.create(kOutWidth, kOutHeight));
+    output.clear(0, 0, 1, 1);
+    ASSERT_EQ(instance.processFrame(std::vector<const host::InputTexture*>{}, output), FF_SUCCESS);
+    const host::Image frame = output.read();
+    int wrong = 0;
+    for (int y = 0; y < kOutHeight; ++y)
+        for (int x = 0; x < kOutWidth; ++x) {
+            const bool inside = x >= kLeft && x < kLeft + 64 && y >= kBottom && y < kBottom + 105;
+            Rgba want;  // the background, transparent
+            if (inside) {
+                const std::uint8_t* c = cursor.pixel(x - kLeft, 104 - (y - kBottom));  // the PNG's rows run down
+                want = {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0, c[3] / 255.0};
+            }
+            const std::array<int, 4> bytes = premultipliedBytes(want);
+            const std::uint8_t* got = frame.pixel(x, kOutHeight - 1 - y);
+            for (int k = 0; k < 4; ++k)
+                if (std::abs(got[k] - bytes[k]) > 1 && wrong++ < 4)
+                    ADD_FAILURE() << "at (" << x << ", " << y << ") channel " << k << ": " << int(got[k])
+                                  << ", the cursor says " << bytes[k];
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(instance.deinstantiate());
+}
 
 // A host that hands a transition one picture, or a filter none, gets a refused frame and its
 // framebuffer untouched.

@@ -150,7 +150,8 @@ IsfCheckResult IsfChecker::check(const std::string& path, const IsfCheckOptions&
     }
     const auto started = std::chrono::steady_clock::now();
     isf::IsfPlugin plugin(file);
-    const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<unsigned>(options.width), static_cast<unsigned>(options.height)};
+    const ffgl::FFGLViewportStruct viewport{0, 0, static_cast<unsigned>(options.width),
+                                            static_cast<unsigned>(options.height)};
     if (plugin.InitGL(&viewport) != ffgl::FF_SUCCESS) {
         plugin.DeInitGL();
         const std::string vertexFile = tools::vertexFileBeside(path);
@@ -190,12 +191,13 @@ IsfCheckResult IsfChecker::check(const std::string& path, const IsfCheckOptions&
             return finish(failed(result, "GL error " + glErrorName(error) + " in frame " + std::to_string(frame + 1)));
         if (frame == 0) {
             glFinish();
-            result.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            const auto elapsed = std::chrono::steady_clock::now() - started;
+            result.firstFrameSeconds = std::chrono::duration<double>(elapsed).count();
         }
         int x = 0, y = 0;
         if (findNonFinite(raw, &x, &y))
-            return finish(failed(result, "a value that is not finite at (" + std::to_string(x) + ", " + std::to_string(y) +
-                                             ") in frame " + std::to_string(frame + 1)));
+            return finish(failed(result, "a value that is not finite at (" + std::to_string(x) + ", " +
+                                             std::to_string(y) + ") in frame " + std::to_string(frame + 1)));
     }
     result.status = IsfStatus::Ok;
     return finish(result);

@@ -189,7 +189,8 @@ int packIsfFile(const std::string& path, const std::string& output, const std::s
         }
         const orvo::fx::IsfCheckResult checked = checker.check(path);
         if (checked.status != orvo::fx::IsfStatus::Ok) {
-            std::fprintf(stderr, "%s %s: %s\n", orvo::fx::statusWord(checked.status), path.c_str(), checked.reason.c_str());
+            std::fprintf(stderr, "%s %s: %s\n", orvo::fx::statusWord(checked.status), path.c_str(),
+                         checked.reason.c_str());
             return 1;
         }
     }

@@ -17,7 +17,8 @@ namespace {
 const char* const kUsage =
     "usage: orvo-bench CASE [--plugin MODULE] [--baseline MODULE] [--sizes WxH,WxH...]\n"
     "                  [--repeats N] [--warmup N] [--looks default|debris|both] [--keys FILE]\n"
-    "cases: stages scale (orvo-bench-stages only), frames debris-cost fields instances cpu memory info\n";
+    "cases: stages scale (orvo-bench-stages only), frames debris-cost fields instances cpu memory info\n"
+    "       pictures (with --baseline; --repeats is the number of frames)\n";
 
 bool parseSizes(const char* text, std::vector<Size>* sizes) {
     sizes->clear();
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
         {"stages", runStagesCase}, {"scale", runScaleCase},   {"frames", runFramesCase}, {"debris-cost", runDebrisCostCase},
         {"fields", runFieldsCase},
         {"instances", runInstancesCase}, {"cpu", runCpuCase}, {"memory", runMemoryCase},
-        {"info", runInfoCase}};
+        {"info", runInfoCase}, {"pictures", runPicturesCase}};
     const auto it = cases.find(argv[1]);
     if (it == cases.end()) {
         std::fprintf(stderr, "orvo-bench: unknown case %s\n%s", argv[1], kUsage);

@@ -41,6 +41,8 @@ int runFieldsCase(const Options& options);
 // A fixed number of frames marked for callgrind (collection on only inside the frame calls),
 // one dump per look.
 int runCpuCase(const Options& options);
+// Every look frame by frame through --plugin and --baseline: fails unless the pictures are equal.
+int runPicturesCase(const Options& options);
 // The renderer string of the context.
 int runInfoCase(const Options& options);
 // Texture memory the instance holds at 1920x1080 and the process's resident memory.

@@ -2,7 +2,6 @@
 
 #include "debris/debris_atlas.h"
 #include "debris/debris_bins.h"
-#include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_simulation.h"
 #include "debris/debris_view.h"
@@ -12,21 +11,20 @@ namespace orvo {
 
 namespace {
 #if defined(ORVO_TEST_HOOKS)
-std::function<bool(const char*)> g_failCompile;
+std::function<bool(const std::string&)> g_failCompile;
 #endif
 
-bool compileDebrisProgram(PassProgram& program, const char* fragment, const char* vertex = nullptr) {
+bool compileDebrisProgram(PassProgram& program, const PassDescriptorRef& pass) {
 #if defined(ORVO_TEST_HOOKS)
-    if (g_failCompile && g_failCompile(fragment)) return false;
+    if (g_failCompile && g_failCompile(pass->name)) return false;
 #endif
-    const std::string text = debrisFragmentText(fragment);
-    return vertex ? program.compile(vertex, text.c_str()) : program.compile(text.c_str());
+    return program.compile(pass);
 }
 }  // namespace
 
 #if defined(ORVO_TEST_HOOKS)
 namespace testing {
-void setDebrisCompileFailure(std::function<bool(const char*)> predicate) { g_failCompile = std::move(predicate); }
+void setDebrisCompileFailure(std::function<bool(const std::string& pass)> predicate) { g_failCompile = std::move(predicate); }
 }  // namespace testing
 #endif
 
@@ -34,14 +32,26 @@ bool Debris::programsReady() const {
     return simulation_.ready() && atlas_.ready() && view_.ready() && bin_.ready() && render_.ready();
 }
 
+std::vector<PassDescriptorRef> debrisPasses() {
+    std::vector<PassDescriptorRef> passes = {debrisSimulationDescriptor(), debrisAtlasDescriptor(),
+                                             debrisViewDescriptor(), debrisBinsDescriptor()};
+    for (int band = 0; band < kPictureBands; ++band) passes.push_back(debrisRenderPictureDescriptor(band));
+    for (int shape = 0; shape < kRenderShapes; ++shape) passes.push_back(debrisRenderTileDescriptor(shape));
+    return passes;
+}
+
+std::vector<PassProgram*> Debris::programs() {
+    std::vector<PassProgram*> all = {&simulation_, &atlas_, &view_, &bin_};
+    for (PassProgram& p : render_.picture) all.push_back(&p);
+    for (PassProgram& p : render_.tiles) all.push_back(&p);
+    return all;
+}
+
 bool Debris::compilePrograms() {
-    bool ok = compileDebrisProgram(simulation_, kDebrisSimulationFragment) &&
-              compileDebrisProgram(atlas_, kDebrisAtlasFragment) && compileDebrisProgram(view_, kDebrisViewFragment) &&
-              compileDebrisProgram(bin_, kDebrisBinsFragment);
-    for (int band = 0; ok && band < kPictureBands; ++band)
-        ok = compileDebrisProgram(render_.picture[band], debrisRenderPictureFragment(band), kDebrisRenderPictureVertex);
-    for (int shape = 0; ok && shape < kRenderShapes; ++shape)
-        ok = compileDebrisProgram(render_.tiles[shape], debrisRenderTileFragment(shape), kDebrisRenderTileVertex);
+    const std::vector<PassDescriptorRef> passes = debrisPasses();
+    const std::vector<PassProgram*> all = programs();
+    bool ok = true;
+    for (size_t i = 0; ok && i < all.size(); ++i) ok = compileDebrisProgram(*all[i], passes[i]);
     if (!ok) {
         releasePrograms();
         unavailable_ = true;

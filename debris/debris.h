@@ -11,8 +11,14 @@
 #include "gl/shared_target_pool.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace orvo {
+
+// Every debris pass: simulation, atlas, view, bins, the picture's two bands and a tile program
+// per piece shape, in the order they compile.
+std::vector<PassDescriptorRef> debrisPasses();
 
 class Debris {
 public:
@@ -46,6 +52,8 @@ public:
     const DebrisUniforms& lastUniforms() const { return uniforms_; }
 
 private:
+    // Every program, in the order of debrisPasses().
+    std::vector<PassProgram*> programs();
     bool compilePrograms();
     void releasePrograms();
 
@@ -66,8 +74,8 @@ private:
 
 #if defined(ORVO_TEST_HOOKS)
 namespace testing {
-// When set, a debris program whose fragment text the predicate accepts fails to compile.
-void setDebrisCompileFailure(std::function<bool(const char* fragment)> predicate);
+// When set, a debris program whose pass name the predicate accepts fails to compile.
+void setDebrisCompileFailure(std::function<bool(const std::string& pass)> predicate);
 }  // namespace testing
 #endif
 

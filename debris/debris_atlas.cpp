@@ -1,5 +1,7 @@
 #include "debris/debris_atlas.h"
 
+#include "debris/debris_fragment_text.h"
+
 namespace orvo {
 
 // Piece i owns the cell in column i mod 12, row i div 12 (row 0 at the bottom).
@@ -28,10 +30,22 @@ void main()
 }
 )";
 
+const PassDescriptorRef& debrisAtlasDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "debris-atlas",
+        passVertexChunks(),
+        debrisFragmentChunks({{"atlas", kDebrisAtlasFragment}}),
+        {{"fxTex", 0}, {"prevAtlas", 1}, {"s0Tex", 2}, {"s2Tex", 3}},
+        {{"aspect"}},
+        "the next atlas half, `kAtlasWidth` × `kAtlasHeight` (debris/debris_targets.h)",
+    });
+    return pass;
+}
+
 void runAtlasPass(PassProgram& program, const AtlasInputs& in, const RenderTarget& destination, float aspect,
                   const ffglex::FFGLScreenQuad& quad) {
     drawPass(destination, program,
-             {{"fxTex", 0, in.fxTex}, {"prevAtlas", 1, in.prevAtlas}, {"s0Tex", 2, in.s0Tex}, {"s2Tex", 3, in.s2Tex}},
+             {{"fxTex", in.fxTex}, {"prevAtlas", in.prevAtlas}, {"s0Tex", in.s0Tex}, {"s2Tex", in.s2Tex}},
              quad, [&](PassProgram& p) { p.set("aspect", aspect); });
 }
 

@@ -8,6 +8,7 @@
 namespace orvo {
 
 extern const char* const kDebrisAtlasFragment;
+const PassDescriptorRef& debrisAtlasDescriptor();
 
 struct AtlasInputs {
     GLuint fxTex = 0;      // debris source target

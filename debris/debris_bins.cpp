@@ -1,5 +1,6 @@
 #include "debris/debris_bins.h"
 
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_rules.h"
 #include "debris/debris_targets.h"
 #include "debris/debris_view.h"
@@ -72,17 +73,26 @@ void main()
 }
 )";
 
-const std::string& binsText() {
-    static const std::string text = std::string(kBinsUniforms) + debrisRulesGlsl() + kDebrisViewRows + kBinsMain;
-    return text;
-}
 
 // Written so that a host's absurd viewport cannot overflow it.
 int tilesAcross(int pixels) { return pixels <= 0 ? 1 : (pixels - 1) / kDebrisTileSize + 1; }
 
 }  // namespace
 
-const char* const kDebrisBinsFragment = binsText().c_str();
+const PassDescriptorRef& debrisBinsDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "debris-bins",
+        passVertexChunks(),
+        debrisFragmentChunks({{"bins uniforms", kBinsUniforms},
+                              {"debris rules", debrisRulesGlsl()},
+                              {"view rows", kDebrisViewRows},
+                              {"bins", kBinsMain}}),
+        {{"viewTex", 0}},
+        {{"viewSize"}, {"aspect"}},
+        "the tile masks, `debrisBinsSize` (debris/debris_bins.h)",
+    });
+    return pass;
+}
 
 Size debrisBinsSize(int viewportWidth, int viewportHeight) {
     return {tilesAcross(viewportWidth), tilesAcross(viewportHeight) + 1};
@@ -99,7 +109,7 @@ bool ensureDebrisBins(RenderTarget& bins, int viewportWidth, int viewportHeight)
 
 void runBinPass(PassProgram& program, GLuint view, const RenderTarget& bins, const GLint viewport[4],
                 const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {
-    drawPass(bins, program, {{"viewTex", 0, view}}, quad, [&](PassProgram& p) {
+    drawPass(bins, program, {{"viewTex", view}}, quad, [&](PassProgram& p) {
         p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
         p.set("aspect", u.aspect);
     });

@@ -12,7 +12,7 @@
 
 namespace orvo {
 
-extern const char* const kDebrisBinsFragment;
+const PassDescriptorRef& debrisBinsDescriptor();
 
 // Texels of the mask texture for an output viewport: one per tile (the last column and row
 // may stick out of the viewport), plus the casters row; at least one tile each way.

@@ -1,5 +1,6 @@
 #include "debris/debris_render.h"
 
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_hash.h"
 #include "debris/debris_rules.h"
 #include "debris/debris_view.h"
@@ -437,64 +438,97 @@ void main()
 }
 )";
 
-std::string withShading(const char* mainText) {
-    return std::string(kRenderUniforms) + debrisRulesGlsl() + kDebrisViewRows + kRenderShading + mainText;
+// The chunks of a render program: the uniforms, the debris rules, the view rows, the shading and
+// its main, with the debris constants and then `define` after the version line.
+std::vector<ShaderChunk> renderChunks(const char* mainName, const char* mainText, const std::string& define) {
+    std::vector<ShaderChunk> chunks = debrisFragmentChunks({{"render uniforms", kRenderUniforms},
+                                                            {"debris rules", debrisRulesGlsl()},
+                                                            {"view rows", kDebrisViewRows},
+                                                            {"render shading", kRenderShading},
+                                                            {mainName, mainText}});
+    if (!define.empty()) chunks.insert(chunks.begin() + 1, {"program switch", "#define " + define + "\n"});
+    return chunks;
 }
 
-// Text with a #define line after its #version line.
-std::string withDefine(std::string text, const std::string& define) {
-    text.insert(text.find('\n') + 1, "#define " + define + "\n");
-    return text;
-}
-
-// A software renderer runs the floor shadow's first turn in every pixel, whether it casts there
-// or not; so it runs in a band of its own.
-const std::array<std::string, kPictureBands>& pictureTexts() {
-    static const std::array<std::string, kPictureBands> texts = {withShading(kRenderPictureMain),
-                                                                 withDefine(withShading(kRenderPictureMain), "FLOOR_BAND")};
-    return texts;
-}
-// A software renderer runs every branch a pixel might take, so the shape is fixed in the text.
-const std::array<std::string, kRenderShapes>& tileTexts() {
-    static const std::array<std::string, kRenderShapes> texts = [] {
-        std::array<std::string, kRenderShapes> t;
-        for (int shape = 0; shape < kRenderShapes; ++shape)
-            t[shape] = withDefine(withShading(kRenderTileMain), "PIECE_SHAPE " + std::to_string(shape));
-        return t;
-    }();
-    return texts;
-}
-const std::string& tileVertexText() {
-    static const std::string text = std::string(kRenderTileVertex) + debrisRulesGlsl() + kRenderTileVertexMain;
-    return text;
-}
-
-// The render pass's programs read the pieces through the view.
-template <typename Draw>
-void drawRenderPass(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
-                    Draw&& draw) {
-    auto setUniforms = [&](PassProgram& p) { setRenderUniforms(p, viewport, u); };
-    draw(program,
-         {{"fxTex", 0, in.fxTex}, {"atlasTex", 1, in.atlasTex}, {"binTex", 6, in.binTex}, {"viewTex", 7, in.viewTex}},
-         setUniforms);
+// The textures of the render pass; each program binds those its pass declares.
+std::array<PassTexture, 8> renderTextures(const RenderInputs& in) {
+    return {{{"fxTex", in.fxTex},
+             {"atlasTex", in.atlasTex},
+             {"s0Tex", in.state[0]},
+             {"s1Tex", in.state[1]},
+             {"s2Tex", in.state[2]},
+             {"s3Tex", in.state[3]},
+             {"binTex", in.binTex},
+             {"viewTex", in.viewTex}}};
 }
 
 }  // namespace
 
-const char* const kDebrisRenderPictureVertex = kRenderPictureVertex;
-const char* debrisRenderPictureFragment(int band) { return pictureTexts()[band == kFloorBand ? kFloorBand : 0].c_str(); }
-const char* const kDebrisRenderTileVertex = tileVertexText().c_str();
-
-const char* debrisRenderTileFragment(int shape) { return tileTexts()[renderShape(shape)].c_str(); }
-
+// The render pass's values; each program sets those its pass declares (the picture without the
+// floor band reads none of them, a tile program those its shape needs).
 void setRenderUniforms(PassProgram& p, const GLint viewport[4], const DebrisUniforms& u) {
-    const DebrisMaterial& m = *u.material;
-    p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
-    p.set("aspect", u.aspect);
-    p.set("ptime", u.ptime);
-    p.set("lastDt", u.dt);
-    for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
-    p.setInt("mShape", m.mShape);
+    const PassDescriptor& pass = *p.pass();
+    if (pass.declares("viewSize")) p.set("viewSize", static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    if (pass.declares("aspect")) p.set("aspect", u.aspect);
+    if (pass.declares("ptime")) p.set("ptime", u.ptime);
+    if (pass.declares("lastDt")) p.set("lastDt", u.dt);
+    setMaterialUniforms(p, *u.material);
+}
+
+// Units of the render pass's samplers: the picture, the atlas, the tile masks and the view.
+constexpr GLuint kRenderFxUnit = 0, kRenderAtlasUnit = 1, kRenderBinUnit = 6, kRenderViewUnit = 7;
+
+const PassDescriptorRef& debrisRenderPictureDescriptor(int band) {
+    // A software renderer runs the floor shadow's first turn in every pixel, whether it casts
+    // there or not; so it runs in a band of its own.
+    static const PassDescriptorRef passes[kPictureBands] = {
+        declarePass({
+            "debris-render-picture",
+            {{"picture vertex stage", kRenderPictureVertex}},
+            renderChunks("picture main", kRenderPictureMain, ""),
+            {{"fxTex", kRenderFxUnit}},
+            {{"band"}},
+            "the frame's output above the floor band, the host viewport",
+            PassViewport::Host,
+        }),
+        declarePass({
+            "debris-render-floor-band",
+            {{"picture vertex stage", kRenderPictureVertex}},
+            renderChunks("picture main", kRenderPictureMain, "FLOOR_BAND"),
+            {{"fxTex", kRenderFxUnit}, {"binTex", kRenderBinUnit}, {"viewTex", kRenderViewUnit}},
+            {{"band"}, {"aspect"}, {"viewSize"}},
+            "the frame's output in the rows below `debrisFloorBandTop` (debris/debris_render.h), the host viewport",
+            PassViewport::Host,
+        }),
+    };
+    return passes[band == kFloorBand ? kFloorBand : 0];
+}
+
+const PassDescriptorRef& debrisRenderTileDescriptor(int shape) {
+    // A software renderer runs every branch a pixel might take, so the shape is fixed in the text.
+    static const std::array<PassDescriptorRef, kRenderShapes> passes = [] {
+        std::array<PassDescriptorRef, kRenderShapes> p;
+        for (int s = 0; s < kRenderShapes; ++s) {
+            std::vector<PassUniform> uniforms = {{"viewSize"}, {"aspect"}, {"mQuant"}};
+            if (s == 4) uniforms.insert(uniforms.end(), {{"mExpand"}, {"mAdditive"}});  // the cloud grows
+            if (s == 5 || s == 6) uniforms.insert(uniforms.end(), {{"ptime"}, {"mTwinkle"}});  // light, spark
+            if (s == 6) uniforms.push_back({"mLife"});  // the spark cools over its life
+            p[s] = declarePass({
+                "debris-render-tile-" + std::to_string(s),
+                {{"tile vertex uniforms", kRenderTileVertex}, {"debris rules", debrisRulesGlsl()},
+                 {"tile vertex main", kRenderTileVertexMain}},
+                renderChunks("tile main", kRenderTileMain, "PIECE_SHAPE " + std::to_string(s)),
+                {{"fxTex", kRenderFxUnit}, {"atlasTex", kRenderAtlasUnit}, {"binTex", kRenderBinUnit},
+                 {"viewTex", kRenderViewUnit}},
+                std::move(uniforms),
+                "the tiles of the frame's output some piece reaches (`debrisBinsSize`, `kDebrisTileSize` "
+                "square), the host viewport",
+                PassViewport::Host,
+            });
+        }
+        return p;
+    }();
+    return passes[renderShape(shape)];
 }
 
 float debrisFloorBandTop(int viewportHeight) {
@@ -506,18 +540,16 @@ void runRenderPass(RenderPrograms& programs, const RenderInputs& in, const GLint
                    const ffglex::FFGLScreenQuad& quad, GLsizei tiles) {
     const float floorTop = debrisFloorBandTop(viewport[3]);
     const float bands[kPictureBands][2] = {{floorTop, 1.0f}, {0.0f, floorTop}};
+    const std::array<PassTexture, 8> textures = renderTextures(in);
     for (int band = 0; band < kPictureBands; ++band) {
         if (bands[band][0] >= bands[band][1]) continue;
-        drawRenderPass(programs.picture[band], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
-            drawPassToBound(viewport, program, samplers, quad, [&](PassProgram& p) {
-                setUniforms(p);
-                p.set("band", bands[band][0], bands[band][1]);
-            });
+        drawPassToBound(viewport, programs.picture[band], textures, quad, [&](PassProgram& p) {
+            setRenderUniforms(p, viewport, u);
+            p.set("band", bands[band][0], bands[band][1]);
         });
     }
-    drawRenderPass(programs.tiles[renderShape(u.material->mShape)], in, viewport, u, [&](PassProgram& program, std::initializer_list<PassSampler> samplers, auto&& setUniforms) {
-        drawInstancedPassToBound(viewport, program, samplers, quad, tiles, setUniforms);
-    });
+    drawInstancedPassToBound(viewport, programs.tiles[renderShape(u.material->mShape)], textures, quad,
+                             tiles, [&](PassProgram& p) { setRenderUniforms(p, viewport, u); });
 }
 
 }  // namespace orvo

@@ -20,12 +20,11 @@ constexpr int kFloorBand = 1;
 // Top of the floor band, 0..1 of the viewport's height: the rows whose centres lie below
 // kDebrisFloorBand of the height, and one more.
 float debrisFloorBandTop(int viewportHeight);
-const char* debrisRenderPictureFragment(int band);
-extern const char* const kDebrisRenderPictureVertex;
-// The composite over the tiles, one program per shape (renderShape), with its own vertex stage.
+const PassDescriptorRef& debrisRenderPictureDescriptor(int band);
+// The composite over the tiles, one program per shape (renderShape), with
+// its own vertex stage.
 constexpr int kRenderShapes = kDebrisPixelShape + 1;
-const char* debrisRenderTileFragment(int shape);
-extern const char* const kDebrisRenderTileVertex;
+const PassDescriptorRef& debrisRenderTileDescriptor(int shape);
 
 struct RenderPrograms {
     PassProgram picture[kPictureBands];  // by band

@@ -1,5 +1,6 @@
 #include "debris/debris_simulation.h"
 
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_hash.h"
 #include "debris/debris_rules.h"
 
@@ -12,7 +13,7 @@ namespace {
 // Positions are uv of the debris source target (y up, frame height = 1); x is scaled by aspect
 // wherever true proportions matter. z is depth in frame heights, negative toward the camera.
 // Joined once at load: the hash text is shared with the other debris program.
-const std::string kSimulationText = std::string(R"(#version 410 core
+const char* const kSimulationUniforms = R"(#version 410 core
 in vec2 uv;
 out vec4 fragColor;
 
@@ -50,7 +51,9 @@ uniform float mFric;
 uniform float mCollide;
 uniform float mFloor;
 
-)") + debrisRulesGlsl() + kDebrisHashGlsl + R"(
+)";
+
+const char* const kSimulationMain = R"(
 float fieldB(vec2 p) { return texture(fieldTex, p).b; }
 
 // Gradient of the wide blur, which rises toward the inside of the body.
@@ -218,21 +221,44 @@ void main()
 
 }  // namespace
 
-const char* const kDebrisSimulationFragment = kSimulationText.c_str();
+const PassDescriptorRef& debrisSimulationDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "debris-simulation",
+        passVertexChunks(),
+        debrisFragmentChunks({{"simulation uniforms", kSimulationUniforms},
+                              {"debris rules", debrisRulesGlsl()},
+                              {"debris hash", kDebrisHashGlsl},
+                              {"simulation", kSimulationMain}}),
+        {{"fxTex", 0},
+         {"s0Tex", 1},
+         {"s1Tex", 2},
+         {"s2Tex", 3},
+         {"physTex", 4},
+         {"fieldTex", 5},
+         {"motionTex", 6},
+         {"s3Tex", 7}},
+        {{"dt"}, {"amount"}, {"inertia"}, {"seed"}, {"stage"}, {"aspect"}, {"useMotion"}, {"mG"}, {"mTau"},
+         {"mInherit"}, {"mPop"}, {"mSpin"}, {"mLife"}, {"mSizeMin"}, {"mSizeMax"}, {"mSpawn"}, {"mDrip"}, {"mTurb"},
+         {"mSizeBy"}, {"mRest"}, {"mFric"}, {"mCollide"}, {"mFloor"}},
+        "the next half of one piece-state texture, `kDebrisPieces` × 1, a draw per state texture "
+        "(debris/debris_targets.h)",
+    });
+    return pass;
+}
 
 void runSimulationPasses(PassProgram& program, const SimulationInputs& in, RenderTarget* const destinations[4],
                          const DebrisUniforms& u, const ffglex::FFGLScreenQuad& quad) {
     const DebrisMaterial& m = *u.material;
     for (int stage = 0; stage < 4; ++stage) {
         drawPass(*destinations[stage], program,
-                 {{"fxTex", 0, in.fxTex},
-                  {"s0Tex", 1, in.state[0]},
-                  {"s1Tex", 2, in.state[1]},
-                  {"s2Tex", 3, in.state[2]},
-                  {"physTex", 4, in.physTex},
-                  {"fieldTex", 5, in.fieldTex},
-                  {"motionTex", 6, in.motionTex},
-                  {"s3Tex", 7, in.state[3]}},
+                 {{"fxTex", in.fxTex},
+                  {"s0Tex", in.state[0]},
+                  {"s1Tex", in.state[1]},
+                  {"s2Tex", in.state[2]},
+                  {"physTex", in.physTex},
+                  {"fieldTex", in.fieldTex},
+                  {"motionTex", in.motionTex},
+                  {"s3Tex", in.state[3]}},
                  quad, [&](PassProgram& p) {
                      p.set("dt", u.dt);
                      p.set("amount", u.amount);
@@ -241,7 +267,7 @@ void runSimulationPasses(PassProgram& program, const SimulationInputs& in, Rende
                      p.set("stage", static_cast<float>(stage));
                      p.set("aspect", u.aspect);
                      p.set("useMotion", u.useMotion);
-                     for (const MaterialUniform& f : kSimulationMaterialUniforms) p.set(f.name, m.*f.field);
+                     setMaterialUniforms(p, m);
                      p.set("mCollide", u.mCollide);
                      p.set("mFloor", u.mFloor);
                  });

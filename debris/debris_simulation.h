@@ -9,7 +9,7 @@
 
 namespace orvo {
 
-extern const char* const kDebrisSimulationFragment;
+const PassDescriptorRef& debrisSimulationDescriptor();
 
 // What the simulation reads: this frame's effect picture, the body fields, and the current
 // halves of the four state textures.

@@ -1,5 +1,6 @@
 #include "debris/debris_view.h"
 
+#include "debris/debris_fragment_text.h"
 #include "debris/debris_hash.h"
 #include "debris/debris_reach.h"
 #include "debris/debris_rules.h"
@@ -123,15 +124,24 @@ void main()
 }
 )";
 
-const std::string& viewText() {
-    static const std::string text =
-        std::string(kViewUniforms) + debrisRulesGlsl() + kDebrisPieceReach + kDebrisHashGlsl + kViewMain;
-    return text;
-}
-
 }  // namespace
 
-const char* const kDebrisViewFragment = viewText().c_str();
+const PassDescriptorRef& debrisViewDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "debris-view",
+        passVertexChunks(),
+        debrisFragmentChunks({{"view uniforms", kViewUniforms},
+                              {"debris rules", debrisRulesGlsl()},
+                              {"piece reach", kDebrisPieceReach},
+                              {"debris hash", kDebrisHashGlsl},
+                              {"view", kViewMain}}),
+        {{"s0Tex", 0}, {"s1Tex", 1}, {"s2Tex", 2}, {"s3Tex", 3}},
+        {{"aspect"}, {"ptime"}, {"lastDt"}, {"mLife"}, {"mStretch"}, {"mExpand"}, {"mFlutA"}, {"mFlutW"}, {"mQuant"},
+         {"mShape"}},
+        "the view target, `kDebrisPieces` × `kViewRows` (debris/debris_view.h)",
+    });
+    return pass;
+}
 
 bool ensureDebrisView(RenderTarget& view) {
     if (view.allocated() && view.width == static_cast<unsigned>(kDebrisPieces) &&
@@ -145,13 +155,12 @@ void runViewPass(PassProgram& program, const GLuint state[4], const RenderTarget
                  const ffglex::FFGLScreenQuad& quad) {
     const DebrisMaterial& m = *u.material;
     drawPass(view, program,
-             {{"s0Tex", 0, state[0]}, {"s1Tex", 1, state[1]}, {"s2Tex", 2, state[2]}, {"s3Tex", 3, state[3]}}, quad,
+             {{"s0Tex", state[0]}, {"s1Tex", state[1]}, {"s2Tex", state[2]}, {"s3Tex", state[3]}}, quad,
              [&](PassProgram& p) {
                  p.set("aspect", u.aspect);
                  p.set("ptime", u.ptime);
                  p.set("lastDt", u.dt);
-                 for (const MaterialUniform& f : kRenderMaterialUniforms) p.set(f.name, m.*f.field);
-                 p.setInt("mShape", m.mShape);
+                 setMaterialUniforms(p, m);
              });
 }
 

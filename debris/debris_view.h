@@ -14,7 +14,7 @@ namespace orvo {
 
 constexpr int kViewRows = 7;
 
-extern const char* const kDebrisViewFragment;
+const PassDescriptorRef& debrisViewDescriptor();
 
 // The row names and viewRow(k, row), reading the sampler viewTex.
 extern const char* const kDebrisViewRows;

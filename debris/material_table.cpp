@@ -1,5 +1,7 @@
 #include "debris/material_table.h"
 
+#include "gl/pass_program.h"
+
 namespace orvo {
 
 // clang-format off
@@ -21,18 +23,21 @@ const DebrisMaterial kMaterialTable[kMaterialRows] = {
 const char* const kMaterialNames[kMaterialRows] = {"Fragment", "Solid",  "Leaf Paper", "Water",     "Viscous",
                                                    "Gas Fire", "Light", "Sparks",     "Sand Dust", "Digital"};
 
-const MaterialUniform kSimulationMaterialUniforms[14] = {
+const MaterialUniform kMaterialUniforms[21] = {
     {"mG", &DebrisMaterial::mG},           {"mTau", &DebrisMaterial::mTau},       {"mInherit", &DebrisMaterial::mInherit},
-    {"mPop", &DebrisMaterial::mPop},       {"mSpin", &DebrisMaterial::mSpin},     {"mLife", &DebrisMaterial::mLife},
+    {"mPop", &DebrisMaterial::mPop},       {"mSpin", &DebrisMaterial::mSpin},     {"mFlutA", &DebrisMaterial::mFlutA},
+    {"mFlutW", &DebrisMaterial::mFlutW},   {"mStretch", &DebrisMaterial::mStretch}, {"mExpand", &DebrisMaterial::mExpand},
+    {"mTwinkle", &DebrisMaterial::mTwinkle}, {"mAdditive", &DebrisMaterial::mAdditive}, {"mLife", &DebrisMaterial::mLife},
     {"mSizeMin", &DebrisMaterial::mSizeMin}, {"mSizeMax", &DebrisMaterial::mSizeMax}, {"mSpawn", &DebrisMaterial::mSpawn},
-    {"mDrip", &DebrisMaterial::mDrip},     {"mTurb", &DebrisMaterial::mTurb},     {"mSizeBy", &DebrisMaterial::mSizeBy},
-    {"mRest", &DebrisMaterial::mRest},     {"mFric", &DebrisMaterial::mFric},
+    {"mDrip", &DebrisMaterial::mDrip},     {"mQuant", &DebrisMaterial::mQuant},   {"mTurb", &DebrisMaterial::mTurb},
+    {"mSizeBy", &DebrisMaterial::mSizeBy}, {"mRest", &DebrisMaterial::mRest},     {"mFric", &DebrisMaterial::mFric},
 };
 
-const MaterialUniform kRenderMaterialUniforms[8] = {
-    {"mLife", &DebrisMaterial::mLife},       {"mStretch", &DebrisMaterial::mStretch}, {"mExpand", &DebrisMaterial::mExpand},
-    {"mTwinkle", &DebrisMaterial::mTwinkle}, {"mAdditive", &DebrisMaterial::mAdditive}, {"mQuant", &DebrisMaterial::mQuant},
-    {"mFlutA", &DebrisMaterial::mFlutA},     {"mFlutW", &DebrisMaterial::mFlutW},
-};
+void setMaterialUniforms(PassProgram& program, const DebrisMaterial& material) {
+    const PassDescriptor& pass = *program.pass();
+    for (const MaterialUniform& f : kMaterialUniforms)
+        if (pass.declares(f.name)) program.set(f.name, material.*f.field);
+    if (pass.declares("mShape")) program.setInt("mShape", material.mShape);
+}
 
 }  // namespace orvo

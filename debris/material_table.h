@@ -7,6 +7,8 @@
 
 namespace orvo {
 
+class PassProgram;
+
 struct DebrisMaterial {
     float mG;         // gravity at birth; [0, 0.5) means drift (0.02..0.14 per piece); negative rises
     float mTau;       // air-drag time constant of a middle-sized piece
@@ -50,9 +52,12 @@ struct MaterialUniform {
     float DebrisMaterial::*field;
 };
 
-// The row fields each program takes as they stand (mCollide is scaled by Collide, and mShape is
-// an integer uniform, so neither is listed).
-extern const MaterialUniform kSimulationMaterialUniforms[14];
-extern const MaterialUniform kRenderMaterialUniforms[8];
+// The row fields a program takes as they stand: every float field but mCollide, which is scaled
+// by Collide (mShape is an integer uniform).
+extern const MaterialUniform kMaterialUniforms[21];
+
+// Sets on `program` (current) the fields of kMaterialUniforms its pass declares, and mShape when
+// it declares it: each debris program reads its own part of the row.
+void setMaterialUniforms(PassProgram& program, const DebrisMaterial& material);
 
 }  // namespace orvo

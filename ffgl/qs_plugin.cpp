@@ -5,6 +5,8 @@
 #include "gl/gl_state_check.h"
 #include "platform/platform.h"
 
+#include <iterator>
+
 using namespace ffgl;
 
 namespace ffglqs {
@@ -49,18 +51,12 @@ const char* uniformTypeName(UniformKind kind) {
     return nullptr;
 }
 
-int countLines(const std::string& text) {
-    int n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-}
-
 }  // namespace
 
 Plugin::Plugin(unsigned minInputs, unsigned maxInputs)
     : CFFGLPlugin(minInputs, maxInputs), wallClock_(orvo::wallClockNow()) {}
 
-std::string Plugin::BuildFragmentShader() const { return BuildFragmentShaderFor(fragmentShader_); }
+std::string Plugin::BuildFragmentShader() const { return effectPass_ ? effectPass_->fragmentText() : std::string(); }
 
 std::string Plugin::BuildFragmentShaderFor(const std::string& effectText) const {
     std::string text = kStandardHeader;
@@ -73,21 +69,25 @@ std::string Plugin::BuildFragmentShaderFor(const std::string& effectText) const 
     return text;
 }
 
-int Plugin::FragmentPrefixLineCount() const {
-    return countLines(BuildFragmentShader()) - countLines(fragmentShader_);
+orvo::PassDescriptor Plugin::KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks) const {
+    orvo::PassDescriptor pass;
+    pass.name = std::move(name);
+    pass.vertex = {{"kit vertex stage", vertexShader_}};
+    pass.fragment = {{"kit header and parameter uniforms", BuildFragmentShaderFor("")}};
+    pass.fragment.insert(pass.fragment.end(), std::make_move_iterator(chunks.begin()), std::make_move_iterator(chunks.end()));
+    pass.samplers = {{"inputTexture", 0, true}};
+    for (const char* standard : {"time", "deltaTime", "frame", "resolution", "bpm", "phase", "maxUV"})
+        pass.uniforms.push_back({standard, true});
+    for (const auto& p : GetParams())
+        if (p->GetUniformKind() != UniformKind::None) pass.uniforms.push_back({p->GetUniformName(), true});
+    pass.destination = "the framebuffer the host bound, at the host viewport";
+    pass.viewport = orvo::PassViewport::Host;
+    return pass;
 }
 
 FFResult Plugin::InitGL(const FFGLViewportStruct* viewport) {
     if (viewport) viewport_ = *viewport;
-    orvo::diagnostics::LineDescriber describe;
-    if (describe_) {
-        const int prefix = FragmentPrefixLineCount();
-        describe = [this, prefix](int line) {
-            return line <= prefix ? orvo::diagnostics::SourcePlace{"kit header and parameter uniforms", line}
-                                  : describe_(line - prefix);
-        };
-    }
-    if (!shader.Compile(vertexShader_, BuildFragmentShader(), describe)) return FF_FAIL;
+    if (!effectPass_ || !shader.Compile(effectPass_)) return FF_FAIL;
     if (!quad.Initialise()) return FF_FAIL;
     return Init();
 }

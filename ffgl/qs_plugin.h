@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ffglqs {
 
@@ -30,13 +31,19 @@ public:
     ffgl::FFResult DeInitGL() override;
     ffgl::FFResult ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame) override;
 
-    // The complete fragment text of the effect program as it is compiled.
+    // The complete fragment text of the effect program as it is compiled ("" before SetEffectPass).
     std::string BuildFragmentShader() const;
-    // The same kit prefix in front of another text (the effect's pre and state variants).
+    // The kit prefix in front of another text.
     std::string BuildFragmentShaderFor(const std::string& effectText) const;
-    // Lines the kit puts in front of the effect's own fragment text.
-    int FragmentPrefixLineCount() const;
     const std::string& GetVertexShader() const { return vertexShader_; }
+
+    // A pass of the effect program's kind named `name`: the kit's vertex stage, its header and
+    // parameter uniforms as the first fragment chunk followed by `chunks`, the input on unit 0,
+    // and the kit's standard uniforms, the parameters' uniforms and maxUV, each of which the
+    // text may leave unread. The effect's framework adds what it binds.
+    orvo::PassDescriptor KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks) const;
+    // The effect program's pass, compiled at GL initialisation; null until set.
+    const orvo::PassDescriptorRef& GetEffectPass() const { return effectPass_; }
 
     float GetTime() const { return time_; }
     float GetDeltaTime() const { return deltaTime_; }
@@ -44,12 +51,10 @@ public:
 
 protected:
     void AddParam(std::shared_ptr<Param> param) { AddParamToManager(std::move(param)); }
-    void SetFragmentShader(std::string text) { fragmentShader_ = std::move(text); }
+    void SetEffectPass(orvo::PassDescriptorRef pass) { effectPass_ = std::move(pass); }
     void SetVertexShader(std::string text) { vertexShader_ = std::move(text); }
     // Declarations a plugin kind adds after the standard uniforms (the effect's input).
     void SetKindHeader(std::string text) { kindHeader_ = std::move(text); }
-    // Names where a line of the effect's own text came from, for compile errors.
-    void SetFragmentLineDescriber(orvo::diagnostics::LineDescriber describe) { describe_ = std::move(describe); }
 
     // Hooks: after the effect program is built; the frame's drawing; inside GL de-initialisation.
     virtual ffgl::FFResult Init() { return ffgl::FF_SUCCESS; }
@@ -76,8 +81,7 @@ protected:
 private:
     std::string vertexShader_;
     std::string kindHeader_;
-    std::string fragmentShader_;
-    orvo::diagnostics::LineDescriber describe_;
+    orvo::PassDescriptorRef effectPass_;
 };
 
 // One input picture: i_uv over it (times maxUV) and inputTexture on unit 0.

@@ -23,6 +23,19 @@ void main()
 }
 )";
 
+const PassDescriptorRef& orvo::blitDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "blit",
+        passVertexChunks(),
+        {{"blit", kBlitFragment}},
+        {{"src", 0}},
+        {},
+        "the framebuffer the host bound, the host viewport",
+        PassViewport::Host,
+    });
+    return pass;
+}
+
 bool FXBase::chooseMainDestination(FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive) {
     const RenderTarget* destination = nullptr;
     if (debris_->decideActive(ctx)) {
@@ -30,7 +43,7 @@ bool FXBase::chooseMainDestination(FrameContext& ctx, bool* offscreen, bool* sca
         *debrisActive = destination != nullptr;
     }
     if (!destination && ctx.scale < 0.999f) {
-        if (!blitProgram_.ready() && !blitFailed_) blitFailed_ = !blitProgram_.compile(kBlitFragment);
+        if (!blitProgram_.ready() && !blitFailed_) blitFailed_ = !blitProgram_.compile(blitDescriptor());
         if (blitProgram_.ready() && renderScaleSlot_.Acquire(ctx.working.width, ctx.working.height)) {
             renderScaleSize_ = ctx.working;
             destination = renderScaleSlot_.target();
@@ -91,5 +104,5 @@ void FXBase::drawMainPass(FrameContext& ctx, bool offscreen) {
 void FXBase::drawBlit(const FrameContext& ctx) {
     const RenderTarget* target = renderScaleSlot_.target();
     if (!target) return;
-    drawPassToBound(ctx.hostViewport, blitProgram_, {{"src", 0, target->texture}}, quad, [](PassProgram&) {});
+    drawPassToBound(ctx.hostViewport, blitProgram_, {{"src", target->texture}}, quad, [](PassProgram&) {});
 }

@@ -54,12 +54,6 @@ orvo::EffectMemorySettings FXBase::memorySettings() const {
     return s;
 }
 
-orvo::EffectVariantSource FXBase::variantSource(const orvo::framework::AssembledText& text) const {
-    const int prefix = FragmentPrefixLineCount();
-    return {GetVertexShader(), BuildFragmentShaderFor(text.text),
-            [&text, prefix](int line) { return orvo::framework::placeOfLine(text, prefix, line); }};
-}
-
 ffgl::FFResult FXBase::Init() {
     // The effect program is built by the kit; the pass programs follow in a fixed order and the
     // first failure stops the sequence (the kit then de-initialises everything).
@@ -67,8 +61,7 @@ ffgl::FFResult FXBase::Init() {
         fieldPasses_ = std::make_unique<orvo::FieldPasses>(orvo::FieldFeatures{motionPass, motionReveal, genericInertia});
     if (!fieldPasses_->compileFieldPrograms()) return ffgl::FF_FAIL;
     memory_->configure(memorySettings());
-    if (!memory_->compileStateAndPrePrograms(statePass ? variantSource(statePassText_) : orvo::EffectVariantSource{},
-                                             prePass ? variantSource(prePassText_) : orvo::EffectVariantSource{}))
+    if (!memory_->compileStateAndPrePrograms(statePassDescriptor_, prePassDescriptor_))
         return ffgl::FF_FAIL;
     if (echoFrames > 0 && !memory_->compileEchoProgram()) return ffgl::FF_FAIL;
     if (!fieldPasses_->compileStabiliserAndPhysicsPrograms()) return ffgl::FF_FAIL;

@@ -48,6 +48,9 @@ public:
     const orvo::framework::AssembledText& GetEffectText() const { return effectText_; }
     const orvo::framework::AssembledText& GetPrePassText() const { return prePassText_; }
     const orvo::framework::AssembledText& GetStatePassText() const { return statePassText_; }
+    // The pre and state variants of the effect program as passes; null when off.
+    const orvo::PassDescriptorRef& GetPrePass() const { return prePassDescriptor_; }
+    const orvo::PassDescriptorRef& GetStatePass() const { return statePassDescriptor_; }
 
     // Framework state visible to tests and benchmarks.
     const orvo::FieldTargets& GetFieldTargets() const { return fields_; }
@@ -84,7 +87,6 @@ private:
     void cacheParams();
     orvo::FrameParams readParams() const;
     orvo::EffectMemorySettings memorySettings() const;
-    orvo::EffectVariantSource variantSource(const orvo::framework::AssembledText& text) const;
 
     // Frame stages.
     bool chooseMainDestination(orvo::FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive);
@@ -94,6 +96,8 @@ private:
     orvo::framework::AssembledText effectText_;
     orvo::framework::AssembledText prePassText_;
     orvo::framework::AssembledText statePassText_;
+    orvo::PassDescriptorRef prePassDescriptor_;
+    orvo::PassDescriptorRef statePassDescriptor_;
 
     // Parameters the framework reads every frame (nullptr when the effect has none of that name).
     struct ParamRefs {

@@ -4,6 +4,7 @@
 #include "framework/fx_base.h"
 
 #include "debris/material_table.h"
+#include "framework/effect_passes.h"
 
 #include <algorithm>
 
@@ -56,8 +57,16 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
     effectText_ = orvo::framework::assembleEffectText(source, switches);
     if (prePass) prePassText_ = orvo::framework::assemblePrePassText(source);
     if (statePass) statePassText_ = orvo::framework::assembleStatePassText(source);
-    SetFragmentShader(effectText_.text);
-    SetFragmentLineDescriber([this](int line) { return orvo::framework::placeOfLine(effectText_, 0, line); });
+
+    using orvo::framework::EffectVariant;
+    const orvo::framework::EffectPassFeatures features{motionPass, motionReveal, genericInertia, prePass,
+                                                       statePass,  echoFrames,   brandOverlay};
+    SetEffectPass(orvo::framework::effectPass(KitPass("effect", {}), effectText_, features, EffectVariant::Main));
+    if (prePass)
+        prePassDescriptor_ = orvo::framework::effectPass(KitPass("effect-pre", {}), prePassText_, features, EffectVariant::Pre);
+    if (statePass)
+        statePassDescriptor_ =
+            orvo::framework::effectPass(KitPass("effect-state", {}), statePassText_, features, EffectVariant::State);
     cacheParams();
 }
 

@@ -1,7 +1,6 @@
 #include "gl/pass_program.h"
 
 #include <cassert>
-#include <iterator>
 
 namespace orvo {
 
@@ -15,6 +14,8 @@ void main()
     uv = vUV;
 }
 )";
+
+std::vector<ShaderChunk> passVertexChunks() { return {{"pass vertex stage", kPassVertexShader}}; }
 
 namespace {
 // The innermost open KnownFramebufferBindings. Frames run on the host's GL thread only.
@@ -44,16 +45,20 @@ void currentFramebuffers(GLint* draw, GLint* read) {
     assert(!g_known || (*draw == g_known->draw() && *read == g_known->read()));
 }
 
-void bindSamplers(PassProgram& program, std::initializer_list<PassSampler> samplers) {
-    for (const PassSampler& s : samplers) {
+void bindSamplers(PassProgram& program, PassTextures textures) {
+    for (const SamplerUnit& s : program.pass()->samplers) {
+        GLuint texture = 0;
+        for (const PassTexture& t : textures)
+            if (s.name == t.sampler) texture = t.texture;
         glActiveTexture(GL_TEXTURE0 + s.unit);
-        glBindTexture(GL_TEXTURE_2D, s.texture);
-        program.setInt(s.name, static_cast<int>(s.unit));
+        glBindTexture(GL_TEXTURE_2D, texture);
+        program.setInt(s.name.c_str(), static_cast<int>(s.unit));
     }
 }
 
-void unbindSamplers(std::initializer_list<PassSampler> samplers) {
-    for (auto it = std::rbegin(samplers); it != std::rend(samplers); ++it) {
+void unbindSamplers(const PassProgram& program) {
+    const std::vector<SamplerUnit>& samplers = program.pass()->samplers;
+    for (auto it = samplers.rbegin(); it != samplers.rend(); ++it) {
         glActiveTexture(GL_TEXTURE0 + it->unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }

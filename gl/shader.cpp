@@ -5,6 +5,43 @@
 #include <cassert>
 #include <cstdio>
 
+namespace orvo {
+
+namespace {
+
+#if !defined(NDEBUG) || defined(ORVO_TEST_HOOKS)
+std::vector<std::string> g_uniformWarnings;
+
+void warn(const PassDescriptor& pass, const char* name, const char* what) {
+    g_uniformWarnings.push_back(pass.name + ": " + name + ": " + what);
+#if !defined(NDEBUG)
+    const std::string message = "OrvoFX: pass " + pass.name + " sets uniform " + name + ", " + what + "\n";
+    platform::debugOutput(message.c_str());
+    std::fputs(message.c_str(), stderr);
+#endif
+}
+#endif
+
+#if defined(ORVO_TEST_HOOKS)
+std::set<std::pair<std::string, std::string>> g_uniformsSet;
+#endif
+
+}  // namespace
+
+#if !defined(NDEBUG) || defined(ORVO_TEST_HOOKS)
+const std::vector<std::string>& uniformWarnings() { return g_uniformWarnings; }
+void clearUniformWarnings() { g_uniformWarnings.clear(); }
+#endif
+
+#if defined(ORVO_TEST_HOOKS)
+namespace testing {
+const std::set<std::pair<std::string, std::string>>& uniformsSet() { return g_uniformsSet; }
+void clearUniformsSet() { g_uniformsSet.clear(); }
+}  // namespace testing
+#endif
+
+}  // namespace orvo
+
 namespace ffglex {
 
 FFGLShader::~FFGLShader() {
@@ -13,12 +50,14 @@ FFGLShader::~FFGLShader() {
     assert(program_ == 0 && "FFGLShader destroyed with its program still held");
 }
 
-bool FFGLShader::Compile(const std::string& vertex, const std::string& fragment,
-                         const orvo::diagnostics::LineDescriber& describeFragmentLine) {
+bool FFGLShader::Compile(orvo::PassDescriptorRef pass) {
     FreeGLResources();
+    if (!pass) return false;
+    pass_ = std::move(pass);
+    const orvo::PassDescriptor& p = *pass_;
     orvo::diagnostics::ShaderFailure failure;
-    program_ = orvo::ProgramCache::instance().acquire(orvo::ProgramSources{vertex, fragment, {}, {}},
-                                                      describeFragmentLine, &failure);
+    program_ = orvo::ProgramCache::instance().acquire(orvo::ProgramSources{p.vertexText(), p.fragmentText(), {}, {}},
+                                                      [&p](int line) { return p.placeOfFragmentLine(line); }, &failure);
     if (program_) return true;
     // The kit's report: the stage, the driver's log and where its lines came from, to the
     // debugger output and standard output.
@@ -38,10 +77,22 @@ void FFGLShader::FreeGLResources() {
 
 GLint FFGLShader::FindUniform(const char* name) {
     if (!program_) return -1;
+#if defined(ORVO_TEST_HOOKS)
+    if (pass_) orvo::g_uniformsSet.emplace(pass_->name, name);
+#endif
     auto it = locations_.find(name);
     if (it != locations_.end()) return it->second;
     GLint location = glGetUniformLocation(program_, name);
     locations_.emplace(name, location);
+#if !defined(NDEBUG) || defined(ORVO_TEST_HOOKS)
+    // The first lookup of a name is where a fault shows: said once, not every frame.
+    if (pass_) {
+        if (!pass_->declares(name))
+            orvo::warn(*pass_, name, "which the pass does not declare");
+        else if (location < 0 && !pass_->mayGoUnread(name))
+            orvo::warn(*pass_, name, "which has no location in its program");
+    }
+#endif
     return location;
 }
 

@@ -26,6 +26,43 @@ void main() {
 }
 )";
 
+// The edge copy as a pass: the target on unit 0, whether the output is the host's raw texture.
+const PassDescriptorRef& edgeCopyPass() {
+    static const PassDescriptorRef pass = declarePass({
+        "isf-edge-copy",
+        passVertexChunks(),
+        {{"ISF runtime (edge copy)", kEdgeCopyFragment}},
+        {{"src", 0}},
+        {{"raw"}},
+        "the plugin's output, the host viewport or the whole of a raw output texture",
+        PassViewport::Host,
+    });
+    return pass;
+}
+
+// The file's program as a pass. Its pictures are on units 0, 1, 2... in the order of the texts;
+// a file need not read every picture, input or built-in value, so each may go unread.
+PassDescriptorRef filePass(const IsfFile& file, const IsfShaderTexts& texts, const std::vector<std::string>& rects) {
+    const std::string fragmentFile = file.fileName;
+    const std::string vertexFile = file.fileName.substr(0, file.fileName.find_last_of('.')) + ".vs";
+    PassDescriptor pass;
+    pass.name = "isf";
+    pass.vertex = {{vertexFile, texts.vertex}};
+    pass.fragment = {{fragmentFile, texts.fragment}};
+    for (size_t i = 0; i < texts.pictures.size(); ++i) {
+        pass.samplers.push_back({texts.pictures[i].name, static_cast<GLuint>(i), true});
+        pass.uniforms.push_back({rects[i], true});
+    }
+    for (const char* name : {uniform::kPassIndex, uniform::kRenderSize, uniform::kTime, uniform::kTimeDelta,
+                             uniform::kFrameIndex, uniform::kDate, uniform::kOutputEdge, uniform::kViewportOrigin})
+        pass.uniforms.push_back({name, true});
+    for (const effect_header::HeaderInput& input : file.parameters) pass.uniforms.push_back({uniformNameOf(input.name), true});
+    pass.destination = "the output, or the pass's named target at its size";
+    pass.viewport = PassViewport::Host;
+    pass.describeLine = [=](int line) { return placeOfLine(line, fragmentFile, vertexFile); };
+    return declarePass(std::move(pass));
+}
+
 bool identifierChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 // True when the text says the word (not as part of a longer name).
@@ -90,6 +127,7 @@ int passSize(const SizeExpression& expression, const SizeExpression::Variables& 
 IsfRenderer::IsfRenderer(const IsfFile& file)
     : fileName_(file.fileName), passes_(file.passes), importedPictures_(file.imported), texts_(translateIsf(file)) {
     for (const ShaderPicture& picture : texts_.pictures) rectUniforms_.push_back(pictureRectUniform(picture.name));
+    pass_ = filePass(file, texts_, rectUniforms_);
     const std::string ownText = effect_header::blankHeader(file.text, file.header) + "\n" + file.vertexText;
     for (const IsfPass& pass : passes_) {
         if (pass.target.empty()) continue;
@@ -109,12 +147,8 @@ IsfRenderer::~IsfRenderer() = default;
 
 bool IsfRenderer::initialise() {
     release();
-    const std::string fragmentFile = fileName_;
-    const std::string vertexFile = fileName_.substr(0, fileName_.find_last_of('.')) + ".vs";
-    if (!program_.compile(texts_.vertex.c_str(), texts_.fragment.c_str(),
-                          [=](int line) { return placeOfLine(line, fragmentFile, vertexFile); }))
-        return false;
-    if (!edgeCopy_.compile(kEdgeCopyFragment) || !quad_.Initialise()) {
+    if (!program_.compile(pass_)) return false;
+    if (!edgeCopy_.compile(edgeCopyPass()) || !quad_.Initialise()) {
         release();
         return false;
     }
@@ -279,9 +313,9 @@ void IsfRenderer::copyToOutput(const std::string& target, const OutputDestinatio
     const bool raw = output.raw != nullptr;
     auto setRaw = [raw](PassProgram& p) { p.setInt("raw", raw ? 1 : 0); };
     if (raw)
-        orvo::drawPass(*output.raw, edgeCopy_, {{"src", 0, texture}}, quad_, setRaw);
+        orvo::drawPass(*output.raw, edgeCopy_, {{"src", texture}}, quad_, setRaw);
     else
-        drawPassToBound(output.viewport, edgeCopy_, {{"src", 0, texture}}, quad_, setRaw);
+        drawPassToBound(output.viewport, edgeCopy_, {{"src", texture}}, quad_, setRaw);
 }
 
 }  // namespace orvo::isf

@@ -100,6 +100,7 @@ private:
     std::vector<ImportedPicture> importedPictures_;
     IsfShaderTexts texts_;
     std::vector<std::string> rectUniforms_;  // per picture
+    PassDescriptorRef pass_;                  // every pass of the file draws with one program
 
     PassProgram program_;
     PassProgram edgeCopy_;

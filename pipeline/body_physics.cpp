@@ -134,7 +134,31 @@ void main()
 }
 )glsl";
 
-bool BodyPhysics::compile() { return flowTerms_.compile(kFlowTermsFragment) && physics_.compile(kPhysicsFragment); }
+const PassDescriptorRef& flowTermsDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "flow-terms",
+        passVertexChunks(),
+        {{"flow terms", kFlowTermsFragment}},
+        {{"fieldTex", 0}, {"previousTex", 1}, {"physTex", 2}},
+        {},
+        "the flow-terms and neighbour-terms targets at once, the field's size",
+    });
+    return pass;
+}
+
+const PassDescriptorRef& physicsDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "physics",
+        passVertexChunks(),
+        {{"physics", kPhysicsFragment}},
+        {{"fieldTex", 0}, {"physTex", 1}, {"physVTex", 2}, {"flowTex", 3}, {"neighbourTex", 4}},
+        {{"fieldTexel"}, {"dt"}, {"warm"}, {"inertia"}},
+        "the physics-velocity and physics pairs' other targets at once, the field's size",
+    });
+    return pass;
+}
+
+bool BodyPhysics::compile() { return flowTerms_.compile(flowTermsDescriptor()) && physics_.compile(physicsDescriptor()); }
 
 void BodyPhysics::release() {
     flowTerms_.release();
@@ -146,11 +170,11 @@ void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    drawPass(fields.flowOutputs, flowTerms_, {{"fieldTex", 0, field}, {"previousTex", 1, physV}, {"physTex", 2, phys}},
+    drawPass(fields.flowOutputs, flowTerms_, {{"fieldTex", field}, {"previousTex", physV}, {"physTex", phys}},
              *ctx.quad, [](PassProgram&) {});
     drawPass(fields.physicsOutputs[index ^ 1], physics_,
-             {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}, {"flowTex", 3, fields.flowTerms.texture},
-              {"neighbourTex", 4, fields.neighbourTerms.texture}},
+             {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}, {"flowTex", fields.flowTerms.texture},
+              {"neighbourTex", fields.neighbourTerms.texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("dt", ctx.dt);

@@ -11,6 +11,8 @@ namespace orvo {
 
 extern const char* const kFlowTermsFragment;
 extern const char* const kPhysicsFragment;
+const PassDescriptorRef& flowTermsDescriptor();
+const PassDescriptorRef& physicsDescriptor();
 
 class BodyPhysics {
 public:

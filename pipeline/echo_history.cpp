@@ -27,7 +27,19 @@ constexpr double kEchoRestartGap = 1.5;
 
 }  // namespace
 
-bool EchoHistory::compile() { return copy_.compile(kEchoCopyFragment); }
+const PassDescriptorRef& echoCopyDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "echo-copy",
+        passVertexChunks(),
+        {{"echo copy", kEchoCopyFragment}},
+        {{"inputTexture", 0}},
+        {{"maxUV"}},
+        "a slot of the echo ring, `echoSize` (pipeline/effect_memory_sizes.h)",
+    });
+    return pass;
+}
+
+bool EchoHistory::compile() { return copy_.compile(echoCopyDescriptor()); }
 
 void EchoHistory::release() {
     copy_.release();
@@ -42,7 +54,7 @@ void EchoHistory::releaseSlots() {
 }
 
 void EchoHistory::copyInto(const RenderTarget& slot, const FrameContext& ctx) {
-    drawPass(slot, copy_, {{"inputTexture", 0, ctx.input}}, *ctx.quad,
+    drawPass(slot, copy_, {{"inputTexture", ctx.input}}, *ctx.quad,
              [&](PassProgram& p) { p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]); });
 }
 

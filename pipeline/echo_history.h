@@ -11,6 +11,7 @@
 namespace orvo {
 
 extern const char* const kEchoCopyFragment;
+const PassDescriptorRef& echoCopyDescriptor();
 
 constexpr int kEchoSlots = 4;
 

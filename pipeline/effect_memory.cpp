@@ -17,12 +17,11 @@ void bindOnUnit(GLuint unit, GLuint texture) {
 
 }  // namespace
 
-bool EffectMemory::compileVariant(ffglex::FFGLShader& program, const EffectVariantSource& source) {
-    if (source.fragment.empty()) return true;
-    return program.Compile(source.vertex, source.fragment, source.describe);
+bool EffectMemory::compileVariant(ffglex::FFGLShader& program, const PassDescriptorRef& pass) {
+    return !pass || program.Compile(pass);
 }
 
-bool EffectMemory::compileStateAndPrePrograms(const EffectVariantSource& state, const EffectVariantSource& pre) {
+bool EffectMemory::compileStateAndPrePrograms(const PassDescriptorRef& state, const PassDescriptorRef& pre) {
     return compileVariant(stateProgram_, state) && compileVariant(preProgram_, pre);
 }
 

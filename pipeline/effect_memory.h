@@ -2,7 +2,6 @@
 // the pre-pass ("pre") and the state passes ("state"), with what the main pass binds from them.
 #pragma once
 
-#include "diagnostics/shader_failure.h"
 #include "gl/shader.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/frame_context.h"
@@ -30,14 +29,6 @@ struct EffectMemorySettings {
     int stateIterations = 1;
 };
 
-// One variant of the effect program: the kit's vertex stage and prefixed fragment text, and
-// where a line of that text came from (for compile errors). An empty fragment: not wanted.
-struct EffectVariantSource {
-    std::string vertex;
-    std::string fragment;
-    diagnostics::LineDescriber describe;
-};
-
 class EffectMemory {
 public:
     EffectMemory() = default;
@@ -49,8 +40,8 @@ public:
     const EffectMemorySettings& settings() const { return settings_; }
 
     // GL initialisation: the state and pre variants of the effect program (each only when
-    // wanted), then the echo copy program (only with echo frames).
-    bool compileStateAndPrePrograms(const EffectVariantSource& state, const EffectVariantSource& pre);
+    // wanted: null when not), then the echo copy program (only with echo frames).
+    bool compileStateAndPrePrograms(const PassDescriptorRef& state, const PassDescriptorRef& pre);
     bool compileEchoProgram();
     // Every program and target; recorded sizes 0, echo write index 0, last capture and last
     // state times -1.
@@ -82,7 +73,7 @@ private:
         GLuint texture;
     };
 
-    static bool compileVariant(ffglex::FFGLShader& program, const EffectVariantSource& source);
+    static bool compileVariant(ffglex::FFGLShader& program, const PassDescriptorRef& pass);
     // Draws a variant of the effect program into destination with the kit's standard and
     // parameter uniforms, resolution overridden, the frame's input and fields, and the extra
     // textures; setUniforms runs with the variant current.

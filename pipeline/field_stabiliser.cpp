@@ -26,12 +26,24 @@ float fieldAmin(float edgeSmooth, double keep) {
     return edgeSmooth > 0.001f ? static_cast<float>(1.0 - keep) : 1.0f;
 }
 
-FieldStabiliser::FieldStabiliser() : OneProgramPass(kFieldStabiliserFragment) {}
+const PassDescriptorRef& fieldStabiliserDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "field-stabiliser",
+        passVertexChunks(),
+        {{"field stabiliser", kFieldStabiliserFragment}},
+        {{"curTex", 0}, {"prevTex", 1}},
+        {{"amin"}, {"warm"}},
+        "the field pair's other target, the field's size",
+    });
+    return pass;
+}
+
+FieldStabiliser::FieldStabiliser() : OneProgramPass(fieldStabiliserDescriptor()) {}
 
 void FieldStabiliser::draw(const FrameContext& ctx, FieldTargets& fields) {
     const float amin = fieldAmin(ctx.params.edgeSmooth, edgeKeep(ctx.params.edgeSmooth, ctx.previousDt));
     drawPass(fields.field.other(), program_,
-             {{"curTex", 0, fields.mask.texture}, {"prevTex", 1, fields.field.latest().texture}}, *ctx.quad,
+             {{"curTex", fields.mask.texture}, {"prevTex", fields.field.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) {
                  p.set("amin", amin);
                  p.set("warm", warmFlag(fields.fieldWarm));

@@ -9,6 +9,7 @@
 namespace orvo {
 
 extern const char* const kFieldStabiliserFragment;
+const PassDescriptorRef& fieldStabiliserDescriptor();
 
 // Smallest blend weight of the new field: 1 - keep, or 1 (a plain copy) with Edge_Smooth at
 // 0.001 or below.

@@ -28,10 +28,22 @@ float inertiaAspect(const GLint hostViewport[4]) {
     return static_cast<float>(hostViewport[3]) / static_cast<float>(std::max(1, hostViewport[2]));
 }
 
-InertiaPrefilter::InertiaPrefilter() : OneProgramPass(kInertiaPrefilterFragment) {}
+const PassDescriptorRef& inertiaPrefilterDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "inertia-prefilter",
+        passVertexChunks(),
+        {{"inertia pre-filter", kInertiaPrefilterFragment}},
+        {{"physTex", 0}},
+        {{"aspYX"}},
+        "the inertia target, the field's size, when `inertiaPrefilterWanted` (pipeline/frame_math.h)",
+    });
+    return pass;
+}
+
+InertiaPrefilter::InertiaPrefilter() : OneProgramPass(inertiaPrefilterDescriptor()) {}
 
 void InertiaPrefilter::draw(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.inertia, program_, {{"physTex", 0, fields.physics.latest().texture}}, *ctx.quad,
+    drawPass(fields.inertia, program_, {{"physTex", fields.physics.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) { p.set("aspYX", inertiaAspect(ctx.hostViewport)); });
 }
 

@@ -10,6 +10,7 @@
 namespace orvo {
 
 extern const char* const kInertiaPrefilterFragment;
+const PassDescriptorRef& inertiaPrefilterDescriptor();
 
 // Host viewport height / max(1, width): scales the x offsets so the tap disc is round on screen.
 float inertiaAspect(const GLint hostViewport[4]);

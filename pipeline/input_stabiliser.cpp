@@ -37,7 +37,19 @@ Size stabiliserSize(int inputHardwareWidth, int inputHardwareHeight, float scale
     return size;
 }
 
-InputStabiliser::InputStabiliser() : OneProgramPass(kInputStabiliserFragment) {}
+const PassDescriptorRef& inputStabiliserDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "input-stabiliser",
+        passVertexChunks(),
+        {{"input stabiliser", kInputStabiliserFragment}},
+        {{"inputTexture", 0}, {"prevTex", 1}},
+        {{"amin"}, {"warm"}},
+        "the stabiliser pair's other target, `stabiliserSize` (pipeline/input_stabiliser.h), the input's size",
+    });
+    return pass;
+}
+
+InputStabiliser::InputStabiliser() : OneProgramPass(inputStabiliserDescriptor()) {}
 
 void InputStabiliser::release() {
     OneProgramPass::release();
@@ -62,7 +74,7 @@ bool InputStabiliser::ensure(Size size, bool* reallocated) {
 }
 
 void InputStabiliser::draw(FrameContext& ctx, float amin) {
-    drawPass(pair_.other(), program_, {{"inputTexture", 0, ctx.input}, {"prevTex", 1, pair_.latest().texture}},
+    drawPass(pair_.other(), program_, {{"inputTexture", ctx.input}, {"prevTex", pair_.latest().texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("amin", amin);
                  p.set("warm", warmFlag(warm));

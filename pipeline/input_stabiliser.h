@@ -9,6 +9,7 @@
 namespace orvo {
 
 extern const char* const kInputStabiliserFragment;
+const PassDescriptorRef& inputStabiliserDescriptor();
 
 // The input's hardware size (at least 1 each way), limited to the working size while the
 // render scale is below 0.999.

@@ -1,5 +1,6 @@
 #include "pipeline/mask_field.h"
 
+#include <memory>
 #include <string>
 
 namespace orvo {
@@ -50,10 +51,18 @@ void main()
 }
 )glsl";
 
-const std::string& maskFragment() {
-    static const std::string text = std::string("#version 410 core\nin vec2 uv;\nout vec4 fragColor;\n") +
-                                    kMaskInputChunk + kMaskMain;
-    return text;
+const PassDescriptorRef& maskDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "mask",
+        passVertexChunks(),
+        {{"mask header", "#version 410 core\nin vec2 uv;\nout vec4 fragColor;\n"},
+         {"mask input samples", kMaskInputChunk},
+         {"mask main", kMaskMain}},
+        {{"inputTexture", 0}},
+        {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}},
+        "the mask target, `kFieldWidth` × `fieldHeight` (pipeline/frame_math.h)",
+    });
+    return pass;
 }
 
 // Horizontal pass (passIndex 0) blurs r into g and b; the vertical pass blurs g and b along the
@@ -102,11 +111,23 @@ void main()
 }
 )glsl";
 
+const PassDescriptorRef& blurDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "blur",
+        passVertexChunks(),
+        {{"blur", kBlurFragment}},
+        {{"src", 0}},
+        {{"dir"}, {"passIndex"}},
+        "the blur temporary, then the mask target (the field's size)",
+    });
+    return pass;
+}
+
 float maskMode(const FrameParams& params) { return params.scope < 0.5f ? 2.0f : params.maskSource; }
 
 const char* maskInputChunk() { return kMaskInputChunk; }
 
-bool MaskField::compile() { return mask_.compile(maskFragment().c_str()) && blur_.compile(kBlurFragment); }
+bool MaskField::compile() { return mask_.compile(maskDescriptor()) && blur_.compile(blurDescriptor()); }
 
 void MaskField::release() {
     mask_.release();
@@ -114,7 +135,7 @@ void MaskField::release() {
 }
 
 void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.mask, mask_, {{"inputTexture", 0, ctx.input}}, *ctx.quad, [&](PassProgram& p) {
+    drawPass(fields.mask, mask_, {{"inputTexture", ctx.input}}, *ctx.quad, [&](PassProgram& p) {
         p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
         p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
         p.set("maskMode", maskMode(ctx.params));
@@ -126,11 +147,11 @@ void MaskField::draw(const FrameContext& ctx, FieldTargets& fields) {
 void MaskField::drawBlurs(const FrameContext& ctx, FieldTargets& fields) { drawBlurPasses(blur_, ctx, fields); }
 
 void drawBlurPasses(PassProgram& blur, const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.blurTemp, blur, {{"src", 0, fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
+    drawPass(fields.blurTemp, blur, {{"src", fields.mask.texture}}, *ctx.quad, [&](PassProgram& p) {
         p.set("dir", kFieldTexelX, 0.0f);
         p.set("passIndex", 0.0f);
     });
-    drawPass(fields.mask, blur, {{"src", 0, fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
+    drawPass(fields.mask, blur, {{"src", fields.blurTemp.texture}}, *ctx.quad, [&](PassProgram& p) {
         p.set("dir", 0.0f, ctx.fieldTexel[1]);
         p.set("passIndex", 1.0f);
     });

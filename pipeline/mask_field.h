@@ -11,8 +11,9 @@
 
 namespace orvo {
 
-// The mask pass alone, for an effect without the motion pass.
-const std::string& maskFragment();
+// The mask pass alone, for an effect without the motion pass, and the two blurs.
+const PassDescriptorRef& maskDescriptor();
+const PassDescriptorRef& blurDescriptor();
 extern const char* const kBlurFragment;
 
 // Which pixels count as the person: 0 the input's alpha, 1 a luma key, 2 everything

@@ -38,20 +38,28 @@ void main()
 }
 )glsl";
 
-const std::string& motionFragment() {
-    static const std::string text = std::string("#version 410 core\nin vec2 uv;\n"
-                                                "layout(location = 0) out vec4 maskOut;\n"
-                                                "layout(location = 1) out vec4 motionOut;\n") +
-                                    maskInputChunk() + kMotionMain;
-    return text;
+const PassDescriptorRef& motionDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "motion",
+        passVertexChunks(),
+        {{"motion header", "#version 410 core\nin vec2 uv;\n"
+                           "layout(location = 0) out vec4 maskOut;\n"
+                           "layout(location = 1) out vec4 motionOut;\n"},
+         {"mask input samples", maskInputChunk()},
+         {"motion main", kMotionMain}},
+        {{"inputTexture", 0}, {"prevTex", 1}},
+        {{"maxUV"}, {"fieldTexel"}, {"maskMode"}, {"lumaKey"}, {"sens"}, {"decay"}, {"warm"}},
+        "the mask target and the motion pair's other target at once, the field's size",
+    });
+    return pass;
 }
 
-MotionPass::MotionPass() : OneProgramPass(motionFragment().c_str()) {}
+MotionPass::MotionPass() : OneProgramPass(motionDescriptor()) {}
 
 void MotionPass::draw(const FrameContext& ctx, FieldTargets& fields) {
     const float decay = historyDecay(ctx.params.motionDecay, ctx.previousDt);
     drawPass(fields.maskAndMotionOutputs[fields.motion.index ^ 1], program_,
-             {{"inputTexture", 0, ctx.input}, {"prevTex", 1, fields.motion.latest().texture}}, *ctx.quad,
+             {{"inputTexture", ctx.input}, {"prevTex", fields.motion.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) {
                  p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);

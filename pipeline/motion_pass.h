@@ -12,7 +12,7 @@
 namespace orvo {
 
 // The mask and motion pass in one program (two colour outputs).
-const std::string& motionFragment();
+const PassDescriptorRef& motionDescriptor();
 
 class MotionPass : public OneProgramPass {
 public:

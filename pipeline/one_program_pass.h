@@ -1,16 +1,17 @@
-// A pass family drawn with one program, compiled from its fragment text against the pass
-// vertex stage through the program cache.
+// A pass family drawn with one program, compiled from its descriptor through the program cache.
 #pragma once
 
 #include "gl/pass_program.h"
+
+#include <utility>
 
 namespace orvo {
 
 class OneProgramPass {
 public:
-    explicit OneProgramPass(const char* fragment) : fragment_(fragment) {}
+    explicit OneProgramPass(PassDescriptorRef pass) : pass_(std::move(pass)) {}
 
-    bool compile() { return program_.compile(fragment_); }
+    bool compile() { return program_.compile(pass_); }
     void release() { program_.release(); }
     bool ready() const { return program_.ready(); }
 
@@ -18,7 +19,7 @@ protected:
     PassProgram program_;
 
 private:
-    const char* fragment_;
+    PassDescriptorRef pass_;
 };
 
 }  // namespace orvo

@@ -49,7 +49,19 @@ void main()
 
 float revealThreshold(float motionSens) { return 0.14f - 0.11f * motionSens; }
 
-RevealHistory::RevealHistory() : OneProgramPass(kRevealFragment) {}
+const PassDescriptorRef& revealDescriptor() {
+    static const PassDescriptorRef pass = declarePass({
+        "reveal-history",
+        passVertexChunks(),
+        {{"reveal history", kRevealFragment}},
+        {{"curTex", 0}, {"prevTex", 1}, {"histTex", 2}},
+        {{"texel"}, {"thr"}, {"decay"}, {"warm"}},
+        "the reveal pair's other target, `stabiliserSize` (pipeline/input_stabiliser.h)",
+    });
+    return pass;
+}
+
+RevealHistory::RevealHistory() : OneProgramPass(revealDescriptor()) {}
 
 bool RevealHistory::ensureProgram() {
     if (ready()) return true;
@@ -79,7 +91,7 @@ void RevealHistory::release() {
 void RevealHistory::draw(const ffglex::FFGLScreenQuad& quad, GLuint curTex, GLuint prevTex, const RevealUniforms& u) {
     const RenderTarget& destination = pair_.other();
     drawPass(destination, program_,
-             {{"curTex", 0, curTex}, {"prevTex", 1, prevTex}, {"histTex", 2, pair_.latest().texture}}, quad,
+             {{"curTex", curTex}, {"prevTex", prevTex}, {"histTex", pair_.latest().texture}}, quad,
              [&](PassProgram& p) {
                  p.set("texel", 1.0f / static_cast<float>(destination.width),
                        1.0f / static_cast<float>(destination.height));

@@ -9,6 +9,7 @@
 namespace orvo {
 
 extern const char* const kRevealFragment;
+const PassDescriptorRef& revealDescriptor();
 
 // Change of luma (or of 0.8 x alpha) that counts a pixel as changed: 0.14 - 0.11 x Motion_Sens.
 float revealThreshold(float motionSens);

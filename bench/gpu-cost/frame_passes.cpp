@@ -1,11 +1,15 @@
 #include "frame_passes.h"
 
+#include "debris/debris_atlas.h"
 #include "debris/debris_bins.h"
 #include "debris/debris_decision.h"
 #include "debris/debris_rules.h"
 #include "debris/debris_render.h"
 #include "debris/debris_targets.h"
+#include "debris/debris_simulation.h"
 #include "debris/debris_view.h"
+#include "frame/main_pass.h"
+#include "pipeline/body_physics.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/frame_math.h"
 #include "pipeline/input_stabiliser.h"
@@ -74,41 +78,43 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
     const bool revealActive = gold.motionReveal && params.motionMode > 0.5f && params.motion > 0.001f;
     const bool debris = debrisWanted(params);
 
+    // Each draw under its pass's name, with the pass's own account of its destination's size.
+    auto add = [&](const PassDescriptorRef& pass, int draws, int w, int h) {
+        passes->push_back({pass->name, draws, w, h, pass->destination});
+    };
     if (stabStageRuns(params, revealActive)) {
         const Size s = stabiliserSize(width, height, scale, working);
-        passes->push_back({"input-stabiliser", 1, s.width, s.height, "`stabiliserSize` (pipeline/input_stabiliser.h), the input's size"});
-        if (revealActive) passes->push_back({"reveal-history", 1, s.width, s.height, "`stabiliserSize` (pipeline/input_stabiliser.h)"});
+        add(inputStabiliserDescriptor(), 1, s.width, s.height);
+        if (revealActive) add(revealDescriptor(), 1, s.width, s.height);
     }
 
     const int fieldRows = fieldHeight(width, height);
-    const char* const fieldRule = "`kFieldWidth` × `fieldHeight` (pipeline/frame_math.h)";
     // With the motion pass, its program draws the mask too (two outputs).
-    passes->push_back({gold.motionPass ? "motion" : "mask", 1, kFieldWidth, fieldRows, fieldRule});
-    passes->push_back({"blur", 2, kFieldWidth, fieldRows, fieldRule});
-    passes->push_back({"field-stabiliser", 1, kFieldWidth, fieldRows, fieldRule});
-    passes->push_back({"flow-terms", 1, kFieldWidth, fieldRows, fieldRule});
-    passes->push_back({"physics", 1, kFieldWidth, fieldRows, fieldRule});
+    add(gold.motionPass ? motionDescriptor() : maskDescriptor(), 1, kFieldWidth, fieldRows);
+    add(blurDescriptor(), 2, kFieldWidth, fieldRows);
+    add(fieldStabiliserDescriptor(), 1, kFieldWidth, fieldRows);
+    add(flowTermsDescriptor(), 1, kFieldWidth, fieldRows);
+    add(physicsDescriptor(), 1, kFieldWidth, fieldRows);
     if (inertiaPrefilterWanted(gold.genericInertia, working) && params.inertia > 0.0f)
-        passes->push_back({"inertia-prefilter", 1, kFieldWidth, fieldRows, "the field, when `inertiaPrefilterWanted` (pipeline/frame_math.h)"});
+        add(inertiaPrefilterDescriptor(), 1, kFieldWidth, fieldRows);
 
-    passes->push_back({"effect", 1, working.width, working.height, "`workingSize` (pipeline/frame_math.h)"});
-    if (!debris && scale < 0.999f) passes->push_back({"blit", 1, width, height, "the host viewport"});
+    add(gold.GetEffectPass(), 1, working.width, working.height);
+    if (!debris && scale < 0.999f) add(blitDescriptor(), 1, width, height);
 
     if (debris) {
-        passes->push_back({"debris-simulation", kStateTextures, kDebrisPieces, 1, "`kDebrisPieces` × 1, a draw per state texture (debris/debris_targets.h)"});
-        passes->push_back({"debris-atlas", 1, kAtlasWidth, kAtlasHeight, "`kAtlasWidth` × `kAtlasHeight` (debris/debris_targets.h)"});
-        passes->push_back({"debris-view", 1, kDebrisPieces, kViewRows, "`kDebrisPieces` × `kViewRows` (debris/debris_view.h)"});
+        add(debrisSimulationDescriptor(), kStateTextures, kDebrisPieces, 1);
+        add(debrisAtlasDescriptor(), 1, kAtlasWidth, kAtlasHeight);
+        add(debrisViewDescriptor(), 1, kDebrisPieces, kViewRows);
         const Size bins = debrisBinsSize(width, height);
-        passes->push_back({"debris-bins", 1, bins.width, bins.height, "`debrisBinsSize` (debris/debris_bins.h)"});
+        add(debrisBinsDescriptor(), 1, bins.width, bins.height);
         const int floorRows = static_cast<int>(debrisFloorBandTop(height) * static_cast<float>(height) + 0.5f);
-        passes->push_back({"debris-render-picture", 1, width, height - floorRows, "the rows above `debrisFloorBandTop` (debris/debris_render.h)"});
-        passes->push_back({"debris-render-floor-band", 1, width, floorRows, "the rows below `debrisFloorBandTop`"});
+        add(debrisRenderPictureDescriptor(0), 1, width, height - floorRows);
+        add(debrisRenderPictureDescriptor(kFloorBand), 1, width, floorRows);
         const int row = materialRow(materialOption(params.material), gold.autoMaterial);
-        // Every tile, as if a piece reached each: the pass shades only those a piece reaches.
-        passes->push_back({"debris-render-tile-" + std::to_string(renderShape(kMaterialTable[row].mShape)), 1,
-                           bins.width * kDebrisTileSize, (bins.height - 1) * kDebrisTileSize,
-                           "every tile of `debrisBinsSize`, `kDebrisTileSize` square (an upper bound), in the "
-                           "program of the material's `renderShape`"});
+        // Every tile, as if a piece reached each (an upper bound): the pass shades only those a
+        // piece reaches, in the program of the material's shape.
+        add(debrisRenderTileDescriptor(kMaterialTable[row].mShape), 1, bins.width * kDebrisTileSize,
+            (bins.height - 1) * kDebrisTileSize);
     }
     return true;
 }

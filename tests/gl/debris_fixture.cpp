@@ -4,6 +4,7 @@
 
 #include "debris/debris_fragment_text.h"
 #include "support/gl_test_context.h"
+#include "support/test_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,10 @@ namespace orvo::test {
 
 namespace {
 
-PassProgram& compiledOnce(const char* fragment) {
+PassProgram& compiledOnce(const PassDescriptorRef& pass) {
     // Leaked on purpose: the programs live as long as the process's context.
     auto* program = new PassProgram;
-    if (!program->compile(debrisFragmentText(fragment).c_str())) ADD_FAILURE() << "debris program failed to compile";
+    if (!program->compile(pass)) ADD_FAILURE() << "debris program " << pass->name << " failed to compile";
     return *program;
 }
 
@@ -41,25 +42,25 @@ float smoothstep(float e0, float e1, float x) {
 void drawLiteralRender(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                        const ffglex::FFGLScreenQuad& quad) {
     drawPassToBound(viewport, program,
-                    {{"fxTex", 0, in.fxTex},
-                     {"atlasTex", 1, in.atlasTex},
-                     {"s0Tex", 2, in.state[0]},
-                     {"s1Tex", 3, in.state[1]},
-                     {"s2Tex", 4, in.state[2]},
-                     {"s3Tex", 5, in.state[3]},
-                     {"binTex", 6, in.binTex},
-                     {"viewTex", 7, in.viewTex}},
+                    {{"fxTex", in.fxTex},
+                     {"atlasTex", in.atlasTex},
+                     {"s0Tex", in.state[0]},
+                     {"s1Tex", in.state[1]},
+                     {"s2Tex", in.state[2]},
+                     {"s3Tex", in.state[3]},
+                     {"binTex", in.binTex},
+                     {"viewTex", in.viewTex}},
                     quad, [&](PassProgram& p) { setRenderUniforms(p, viewport, u); });
 }
 
 }  // namespace
 
 PassProgram& simulationProgram() {
-    static PassProgram& p = compiledOnce(kDebrisSimulationFragment);
+    static PassProgram& p = compiledOnce(debrisSimulationDescriptor());
     return p;
 }
 PassProgram& atlasProgram() {
-    static PassProgram& p = compiledOnce(kDebrisAtlasFragment);
+    static PassProgram& p = compiledOnce(debrisAtlasDescriptor());
     return p;
 }
 RenderPrograms& renderPrograms() {
@@ -68,29 +69,34 @@ RenderPrograms& renderPrograms() {
         auto* programs = new RenderPrograms;
         bool ok = true;
         for (int band = 0; band < kPictureBands; ++band)
-            ok = programs->picture[band].compile(kDebrisRenderPictureVertex,
-                                                 debrisFragmentText(debrisRenderPictureFragment(band)).c_str()) &&
-                 ok;
+            ok = programs->picture[band].compile(debrisRenderPictureDescriptor(band)) && ok;
         for (int shape = 0; shape < kRenderShapes; ++shape)
-            ok = programs->tiles[shape].compile(kDebrisRenderTileVertex,
-                                                debrisFragmentText(debrisRenderTileFragment(shape)).c_str()) &&
-                 ok;
+            ok = programs->tiles[shape].compile(debrisRenderTileDescriptor(shape)) && ok;
         if (!ok) ADD_FAILURE() << "debris render programs failed to compile";
         return programs;
     }();
     return p;
 }
 PassProgram& viewProgram() {
-    static PassProgram& p = compiledOnce(kDebrisViewFragment);
+    static PassProgram& p = compiledOnce(debrisViewDescriptor());
     return p;
 }
 PassProgram& binProgram() {
-    static PassProgram& p = compiledOnce(kDebrisBinsFragment);
+    static PassProgram& p = compiledOnce(debrisBinsDescriptor());
     return p;
 }
 
 PassProgram& fullLoopRenderProgram() {
-    static PassProgram& p = compiledOnce(literalDebrisRenderFragment().c_str());
+    // The reference declares what the render pass used to take in one program: the picture, the
+    // atlas, the state halves, the tile masks' casters row, and every value.
+    static PassProgram& p = compiledOnce([] {
+        PassDescriptor pass = *testPass("debris-render-full-loop", "",
+                                        {"fxTex", "atlasTex", "s0Tex", "s1Tex", "s2Tex", "s3Tex", "binTex"},
+                                        {"aspect", "ptime", "mLife", "lastDt", "mStretch", "mExpand", "mTwinkle",
+                                         "mAdditive", "mQuant", "mFlutA", "mFlutW", "mShape", "viewSize"});
+        pass.fragment = debrisFragmentChunks({{"full loop", literalDebrisRenderFragment()}});
+        return declarePass(std::move(pass));
+    }());
     return p;
 }
 

@@ -127,8 +127,8 @@ protected:
 };
 
 TEST_F(DebrisHash, BothDebrisProgramsCarryTheHashUnderTest) {
-    EXPECT_NE(std::string(kDebrisSimulationFragment).find(kDebrisHashGlsl), std::string::npos);
-    EXPECT_NE(std::string(debrisRenderTileFragment(3)).find(kDebrisHashGlsl), std::string::npos);
+    EXPECT_NE(debrisSimulationDescriptor()->fragmentText().find(kDebrisHashGlsl), std::string::npos);
+    EXPECT_NE(debrisRenderTileDescriptor(3)->fragmentText().find(kDebrisHashGlsl), std::string::npos);
 }
 
 // Births, candidate points and buffeting draw h21(i + 5, seed) and its kin once a frame; over one

@@ -2,7 +2,6 @@
 // the ones the C++ sizes and picks by, the shape a material value draws is the one whose tile
 // program runs, and the floor shadow has its shape; every debris program carries the one text.
 #include "debris/debris_bins.h"
-#include "debris/debris_fragment_text.h"
 #include "debris/debris_render.h"
 #include "debris/debris_rules.h"
 #include "debris/debris_simulation.h"
@@ -82,26 +81,18 @@ TEST(DebrisRules, TheFloorShadowIsDarkestOnTheLineUnderALowPiece) {
 TEST(DebrisRules, EveryDebrisProgramCarriesTheOneTextAndCompiles) {
     ASSERT_TRUE(ensureGLContext());
     const std::string& rules = debrisRulesGlsl();
-    struct Program {
-        std::string name;
-        std::string vertex, fragment;
-    };
-    std::vector<Program> programs = {{"simulation", kPassVertexShader, kDebrisSimulationFragment},
-                                     {"view", kPassVertexShader, kDebrisViewFragment},
-                                     {"bins", kPassVertexShader, kDebrisBinsFragment}};
-    for (int band = 0; band < kPictureBands; ++band)
-        programs.push_back({"picture band " + std::to_string(band), kDebrisRenderPictureVertex, debrisRenderPictureFragment(band)});
-    for (int shape = 0; shape < kRenderShapes; ++shape)
-        programs.push_back({"tile shape " + std::to_string(shape), kDebrisRenderTileVertex, debrisRenderTileFragment(shape)});
-    for (const Program& p : programs) {
-        SCOPED_TRACE(p.name);
-        EXPECT_NE(p.fragment.find(rules), std::string::npos);
+    std::vector<PassDescriptorRef> passes = {debrisSimulationDescriptor(), debrisViewDescriptor(), debrisBinsDescriptor()};
+    for (int band = 0; band < kPictureBands; ++band) passes.push_back(debrisRenderPictureDescriptor(band));
+    for (int shape = 0; shape < kRenderShapes; ++shape) passes.push_back(debrisRenderTileDescriptor(shape));
+    for (const PassDescriptorRef& pass : passes) {
+        SCOPED_TRACE(pass->name);
+        EXPECT_NE(pass->fragmentText().find(rules), std::string::npos);
         std::string log;
-        const GLuint program = compileProgram(p.vertex, debrisFragmentText(p.fragment.c_str()), &log);
+        const GLuint program = compileProgram(pass->vertexText(), pass->fragmentText(), &log);
         EXPECT_NE(program, 0u) << log;
         glDeleteProgram(program);
     }
-    EXPECT_NE(std::string(kDebrisRenderTileVertex).find(rules), std::string::npos);
+    EXPECT_NE(debrisRenderTileDescriptor(0)->vertexText().find(rules), std::string::npos);
 }
 
 }  // namespace

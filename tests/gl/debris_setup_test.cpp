@@ -86,7 +86,7 @@ TEST(DebrisSetUp, ACompileFailureDisablesTheDebrisUntilGLDeinitialisation) {
     DebrisRig rig;
     ASSERT_TRUE(rig.create(keyedDisc(96, 54, 0.5f, 0.5f, 0.3f)));
     Debris& debris = rig.debris();
-    orvo::testing::setDebrisCompileFailure([](const char* fragment) { return fragment == debrisRenderPictureFragment(kFloorBand); });
+    orvo::testing::setDebrisCompileFailure([](const std::string& pass) { return pass == "debris-render-floor-band"; });
     EXPECT_FALSE(debris.setUp(96, 54));
     EXPECT_TRUE(debris.unavailable());
     EXPECT_FALSE(debris.programsReady());  // the ones that compiled are released too

@@ -7,6 +7,7 @@
 #include "support/gold_rig.h"
 #include "support/host_rig.h"
 #include "support/scoped_faults.h"
+#include "support/test_pass.h"
 #include "support/in_process_plugin.h"
 
 #include <gtest/gtest.h>
@@ -161,7 +162,8 @@ TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
     const test::DemoClock clock;
     GLuint hostTexture = test::makeTextureRGBA8(2, 2, std::vector<unsigned char>(16, 255));
     PassProgram hostProgram;
-    ASSERT_TRUE(hostProgram.compile("#version 410 core\nin vec2 uv;\nout vec4 c;\nvoid main() { c = vec4(uv, 1.0, 1.0); }\n"));
+    ASSERT_TRUE(hostProgram.compile(
+        test::testPass("host", "#version 410 core\nin vec2 uv;\nout vec4 c;\nvoid main() { c = vec4(uv, 1.0, 1.0); }\n")));
     struct Case {
         const char* host;
         std::function<void()> leave;  // after the host's framebuffer and viewport are set

@@ -29,12 +29,12 @@ TEST(ProgramCatalogue, HoldsExactlyTheTextsThePluginCompiles) {
     const FXBase& gold = *test::pluginObject<FXBase>(rig.instance);
     std::set<std::string> catalogued;
     std::set<std::string> names;
-    for (const ProgramText& p : programCatalogue(gold)) {
-        EXPECT_TRUE(names.insert(p.name).second) << "two programs named " << p.name;
-        EXPECT_EQ(p.name.find_first_of(" \t\n"), std::string::npos) << p.name;
+    for (const PassDescriptorRef& p : programCatalogue(gold)) {
+        EXPECT_TRUE(names.insert(p->name).second) << "two programs named " << p->name;
+        EXPECT_EQ(p->name.find_first_of(" \t\n"), std::string::npos) << p->name;
         ProgramSources sources;
-        sources.vertex = p.vertex;
-        sources.fragment = p.fragment;
+        sources.vertex = p->vertexText();
+        sources.fragment = p->fragmentText();
         catalogued.insert(programCacheKey(sources));
     }
     const std::vector<std::string> compiled = ProgramCache::instance().keysOnCurrentContext();

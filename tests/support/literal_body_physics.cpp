@@ -1,5 +1,7 @@
 #include "support/literal_body_physics.h"
 
+#include "support/test_pass.h"
+
 #include <string>
 
 namespace orvo::test {
@@ -113,7 +115,14 @@ const std::string kOnePass = std::string("#version 410 core\n#define BOTH_HALVES
 
 }  // namespace
 
-bool LiteralBodyPhysics::compile() { return onePass_.compile(kOnePass.c_str()) && twoPasses_.compile(kTwoPasses.c_str()); }
+bool LiteralBodyPhysics::compile() {
+    const std::vector<std::string> samplers = {"fieldTex", "physTex", "physVTex"};
+    const std::vector<std::string> uniforms = {"fieldTexel", "dt", "warm", "inertia"};
+    std::vector<std::string> withStage = uniforms;
+    withStage.push_back("stage");
+    return onePass_.compile(testPass("literal-physics", kOnePass, samplers, uniforms)) &&
+           twoPasses_.compile(testPass("literal-physics-two-passes", kTwoPasses, samplers, withStage));
+}
 
 void LiteralBodyPhysics::release() {
     onePass_.release();
@@ -125,22 +134,24 @@ void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Pas
     const GLuint field = fields.field.latest().texture;
     const GLuint phys = fields.physics.targets[index].texture;
     const GLuint physV = fields.physicsVel.targets[index].texture;
-    const auto setUniforms = [&](PassProgram& p, float stage) {
+    const auto setUniforms = [&](PassProgram& p) {
         p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
         p.set("dt", ctx.dt);
         p.set("warm", warmFlag(fields.physicsWarm));
         p.set("inertia", ctx.params.inertia);
-        p.set("stage", stage);
     };
     if (passes == Passes::One) {
         drawPass(fields.physicsOutputs[index ^ 1], onePass_,
-                 {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}}, *ctx.quad,
-                 [&](PassProgram& p) { setUniforms(p, 0.0f); });
+                 {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}}, *ctx.quad,
+                 setUniforms);
     } else {
         const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
         for (int stage = 0; stage < 2; ++stage)
-            drawPass(*destinations[stage], twoPasses_, {{"fieldTex", 0, field}, {"physTex", 1, phys}, {"physVTex", 2, physV}},
-                     *ctx.quad, [&](PassProgram& p) { setUniforms(p, static_cast<float>(stage)); });
+            drawPass(*destinations[stage], twoPasses_, {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}},
+                     *ctx.quad, [&](PassProgram& p) {
+                         setUniforms(p);
+                         p.set("stage", static_cast<float>(stage));
+                     });
     }
     fields.physics.flip();
     fields.physicsVel.index = fields.physics.index;

@@ -2,6 +2,7 @@
 
 #include "pipeline/history_factors.h"
 #include "pipeline/mask_field.h"
+#include "support/test_pass.h"
 
 namespace orvo::test {
 
@@ -108,8 +109,12 @@ void main()
 )glsl";
 
 bool LiteralFieldChain::compile() {
-    return mask_.compile(kLiteralMaskFragment) && blur_.compile(kLiteralBlurFragment) &&
-           motion_.compile(kLiteralMotionFragment) && fieldStabiliser_.compile() && physics_.compile();
+    return mask_.compile(testPass("literal-mask", kLiteralMaskFragment, {"inputTexture"},
+                                  {"maxUV", "fieldTexel", "maskMode", "lumaKey"})) &&
+           blur_.compile(testPass("literal-blur", kLiteralBlurFragment, {"src"}, {"dir", "passIndex"})) &&
+           motion_.compile(testPass("literal-motion", kLiteralMotionFragment, {"inputTexture", "prevTex"},
+                                    {"maxUV", "fieldTexel", "sens", "decay", "warm"})) &&
+           fieldStabiliser_.compile() && physics_.compile();
 }
 
 void LiteralFieldChain::release() {
@@ -119,7 +124,7 @@ void LiteralFieldChain::release() {
 }
 
 void LiteralFieldChain::drawMask(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.mask, mask_, {{"inputTexture", 0, ctx.input}}, *ctx.quad, [&](PassProgram& p) {
+    drawPass(fields.mask, mask_, {{"inputTexture", ctx.input}}, *ctx.quad, [&](PassProgram& p) {
         p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
         p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
         p.set("maskMode", maskMode(ctx.params));
@@ -132,7 +137,7 @@ void LiteralFieldChain::drawBlurs(const FrameContext& ctx, FieldTargets& fields)
 }
 
 void LiteralFieldChain::drawMotion(const FrameContext& ctx, FieldTargets& fields) {
-    drawPass(fields.motion.other(), motion_, {{"inputTexture", 0, ctx.input}, {"prevTex", 1, fields.motion.latest().texture}},
+    drawPass(fields.motion.other(), motion_, {{"inputTexture", ctx.input}, {"prevTex", fields.motion.latest().texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);

@@ -33,7 +33,7 @@ TEST(WindowsDebugOutput, ShaderErrorsGoToTheDebuggerOutput) {
         SCOPED_TRACE(c.stage);
         wintest::DebugOutputCapture debugger;
         ffglex::FFGLShader shader;
-        EXPECT_FALSE(shader.Compile(c.vertex, c.fragment));
+        EXPECT_FALSE(shader.Compile(declarePass({"broken", {{"vertex", c.vertex}}, {{"fragment", c.fragment}}, {}, {}, ""})));
         const std::string& text = debugger.text();
         EXPECT_EQ(text.rfind(c.prefix, 0), 0u) << "debugger output: " << text;
         EXPECT_NE(text.find(c.undeclared), std::string::npos) << "the driver's log names the error: " << text;

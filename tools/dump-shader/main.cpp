@@ -9,6 +9,7 @@
 #include "frame/program_catalogue.h"
 #include "plugin/velk_gold.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,13 +49,13 @@ int main(int argc, char** argv) {
     // Building the instance assembles its texts; nothing here needs a GL context.
     const Velk_Gold gold;
     if (list) {
-        for (const orvo::ProgramText& p : orvo::programCatalogue(gold)) std::printf("%s\n", p.name.c_str());
+        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold)) std::printf("%s\n", p->name.c_str());
         return 0;
     }
     if (program) {
-        for (const orvo::ProgramText& p : orvo::programCatalogue(gold)) {
-            if (p.name != program) continue;
-            print(stage && std::strcmp(stage, "vertex") == 0 ? p.vertex : p.fragment);
+        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold)) {
+            if (p->name != program) continue;
+            print(stage && std::strcmp(stage, "vertex") == 0 ? p->vertexText() : p->fragmentText());
             return 0;
         }
         return usage((std::string("no program named ") + program + " (see --list)").c_str());
@@ -63,10 +64,11 @@ int main(int argc, char** argv) {
         print(gold.BuildFragmentShader());
         return 0;
     }
-    const int prefix = gold.FragmentPrefixLineCount();
-    std::printf("%5d-%-5d %s\n", 1, prefix, "kit header and parameter uniforms");
-    for (const orvo::framework::TextChunk& chunk : gold.GetEffectText().chunks)
-        std::printf("%5d-%-5d %s\n", prefix + chunk.firstLine, prefix + chunk.firstLine + chunk.lineCount - 1,
-                    chunk.name.c_str());
+    int first = 1;
+    for (const orvo::ShaderChunk& chunk : gold.GetEffectPass()->fragment) {
+        const int lines = static_cast<int>(std::count(chunk.text.begin(), chunk.text.end(), '\n'));
+        std::printf("%5d-%-5d %s\n", first, first + lines - 1, chunk.name.c_str());
+        first += lines;
+    }
     return 0;
 }

@@ -450,6 +450,8 @@ std::vector<ShaderChunk> renderChunks(const char* mainName, const char* mainText
     return chunks;
 }
 
+}  // namespace
+
 // The textures of the render pass; each program binds those its pass declares.
 std::array<PassTexture, 8> renderTextures(const RenderInputs& in) {
     return {{{"fxTex", in.fxTex},
@@ -461,8 +463,6 @@ std::array<PassTexture, 8> renderTextures(const RenderInputs& in) {
              {"binTex", in.binTex},
              {"viewTex", in.viewTex}}};
 }
-
-}  // namespace
 
 // The render pass's values; each program sets those its pass declares (the picture without the
 // floor band reads none of them, a tile program those its shape needs).

@@ -51,6 +51,9 @@ struct RenderInputs {
     GLuint viewTex = 0;   // the pieces' view of this frame (debris_view.h)
 };
 
+// The textures of the render pass by sampler name; each program binds those its pass declares.
+std::array<PassTexture, 8> renderTextures(const RenderInputs& inputs);
+
 // The render pass's uniforms on a bound program: the viewport's size, the frame's values and the
 // material's.
 void setRenderUniforms(PassProgram& program, const GLint viewport[4], const DebrisUniforms& uniforms);

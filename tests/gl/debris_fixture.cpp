@@ -41,16 +41,7 @@ float smoothstep(float e0, float e1, float x) {
 // the state halves as s0Tex..s3Tex (the literal reads the pieces' state, not their view).
 void drawLiteralRender(PassProgram& program, const RenderInputs& in, const GLint viewport[4], const DebrisUniforms& u,
                        const ffglex::FFGLScreenQuad& quad) {
-    drawPassToBound(viewport, program,
-                    {{"fxTex", in.fxTex},
-                     {"atlasTex", in.atlasTex},
-                     {"s0Tex", in.state[0]},
-                     {"s1Tex", in.state[1]},
-                     {"s2Tex", in.state[2]},
-                     {"s3Tex", in.state[3]},
-                     {"binTex", in.binTex},
-                     {"viewTex", in.viewTex}},
-                    quad, [&](PassProgram& p) { setRenderUniforms(p, viewport, u); });
+    drawPassToBound(viewport, program, renderTextures(in), quad, [&](PassProgram& p) { setRenderUniforms(p, viewport, u); });
 }
 
 }  // namespace

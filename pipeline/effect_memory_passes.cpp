@@ -31,7 +31,7 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
     glUseProgram(program.GetGLID());
 
     // Exactly what the kit sets on the effect program, then the size effect code measures in.
-    if (ctx.sendKitUniforms) ctx.sendKitUniforms(program);
+    if (ctx.kit) ctx.kit->send(program);
     program.Set("resolution", static_cast<float>(resolution.width), static_cast<float>(resolution.height));
 
     FrameworkTextures textures;

@@ -56,7 +56,7 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     ASSERT_TRUE(rig.create(64, 36));
     ASSERT_TRUE(rig.instance.resize(1920, 1080));
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    const FieldTargets& fields = rig.fx()->GetFieldTargets();
+    const FieldTargets& fields = rig.fx()->pipeline().fieldTargets();
     EXPECT_EQ(fields.width(), 480);
     EXPECT_EQ(fields.height(), 270);
     const GLuint mask = fields.mask.texture, field0 = fields.field.targets[0].texture,
@@ -77,7 +77,7 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     (void)lastTimeBefore;
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     EXPECT_EQ(fields.height(), 853);
-    EXPECT_FLOAT_EQ(rig.fx()->GetTimeStep(), 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(rig.fx()->pipeline().timeStep(), 1.0f / 60.0f);
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 
@@ -93,7 +93,7 @@ TEST(FramePipeline, NoInputTextureFailsAndLeavesTheHostFramebufferAlone) {
     const host::Image untouched = rig.output.read();
     EXPECT_EQ(untouched.pixel(5, 5)[0], 64);
     EXPECT_EQ(untouched.pixel(5, 5)[2], 191);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);  // nothing allocated either
+    EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 0);  // nothing allocated either
 }
 
 TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
@@ -101,11 +101,11 @@ TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
     ASSERT_TRUE(rig.create(64, 36));
     ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));  // "50%"
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    const SharedTargetSlot& slot = rig.fx()->GetRenderScaleSlot();
+    const SharedTargetSlot& slot = rig.fx()->pipeline().renderScaleSlot();
     ASSERT_TRUE(slot.held());
     EXPECT_EQ(slot.record()->width, 32);
     EXPECT_EQ(slot.record()->height, 18);
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 32);
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize.width, 32);
 
     const std::vector<float> small = test::readTextureFloat(slot.target()->texture, 32, 18);
     host::Image out = rig.output.read();  // top row first
@@ -128,7 +128,7 @@ TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
     ASSERT_TRUE(full.create(64, 36));
     ASSERT_TRUE(full.instance.setParameter(test::parameterIndex("Render_Scale"), 1.0f));
     ASSERT_EQ(full.frame(), ffgl::FF_SUCCESS);
-    EXPECT_FALSE(full.fx()->GetRenderScaleSlot().held());
+    EXPECT_FALSE(full.fx()->pipeline().renderScaleSlot().held());
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 
@@ -141,13 +141,13 @@ TEST(FramePipeline, ScaledInstancesShareOneTargetPerContext) {
         ASSERT_TRUE(rig->instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));
         ASSERT_EQ(rig->frame(), ffgl::FF_SUCCESS);
     }
-    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record(), b.fx()->GetRenderScaleSlot().record());
-    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record()->referenceCount, 2);
+    EXPECT_EQ(a.fx()->pipeline().renderScaleSlot().record(), b.fx()->pipeline().renderScaleSlot().record());
+    EXPECT_EQ(a.fx()->pipeline().renderScaleSlot().record()->referenceCount, 2);
     EXPECT_EQ(sharedTargetPoolSize(), pool + 1);
-    const GLuint texture = b.fx()->GetRenderScaleSlot().target()->texture;
+    const GLuint texture = b.fx()->pipeline().renderScaleSlot().target()->texture;
     EXPECT_TRUE(a.instance.deinstantiate());
     EXPECT_TRUE(glIsTexture(texture));
-    EXPECT_EQ(b.fx()->GetRenderScaleSlot().record()->referenceCount, 1);
+    EXPECT_EQ(b.fx()->pipeline().renderScaleSlot().record()->referenceCount, 1);
     ASSERT_EQ(b.frame(), ffgl::FF_SUCCESS);
     EXPECT_TRUE(b.instance.deinstantiate());
     EXPECT_FALSE(glIsTexture(texture));
@@ -243,10 +243,10 @@ TEST(FramePipeline, FieldAllocationFailureFailsTheFrameAndIsRetried) {
         const test::ScopedAllocationFailure fieldTargets(
             [](unsigned w, unsigned, GLenum format) { return w == 480 && format == GL_RGBA16F; });
         EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
-        EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);
+        EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 0);
     }
     EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 480);
+    EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 480);
 }
 
 TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
@@ -264,8 +264,8 @@ TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
     }
     EXPECT_EQ(first, ffgl::FF_SUCCESS);
     EXPECT_EQ(second, ffgl::FF_SUCCESS);
-    EXPECT_FALSE(rig.fx()->GetRenderScaleSlot().held());
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 0);  // drawn straight to the host
+    EXPECT_FALSE(rig.fx()->pipeline().renderScaleSlot().held());
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize.width, 0);  // drawn straight to the host
     // Reported once: the failure is remembered, not retried every frame.
     size_t reports = 0;
     for (size_t at = output.find("Fragment Shader error"); at != std::string::npos;

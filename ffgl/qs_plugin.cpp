@@ -123,7 +123,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ORVO_GL_STATE_GUARD(hostState);
     ++frame_;
     UpdateClock();
-    const ffglex::ScopedDefaultCapabilities defaults;
+    const ffglex::ScopedFrameState frameState;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
     GetKitUniforms().send(shader);
     const FFResult result = Render(frame);

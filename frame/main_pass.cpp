@@ -50,7 +50,11 @@ FramePipeline::MainDestination FramePipeline::chooseMainDestination(FrameContext
             chosen.scaled = true;
         }
     }
-    if (!destination) return chosen;
+    if (!destination) {
+        // Straight into the host's framebuffer, at the viewport it set.
+        ctx.restoreHostViewport();
+        return chosen;
+    }
     chosen.offscreen = true;
     glBindFramebuffer(GL_FRAMEBUFFER, destination->framebuffer);
     glViewport(0, 0, static_cast<GLsizei>(destination->width), static_cast<GLsizei>(destination->height));
@@ -85,7 +89,6 @@ void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& shader, 
     if (c.fields.motionReveal) textures.reveal = fieldPasses_->revealTexture();
     bindFrameworkTextures(shader, textures);
     memory_->bindForMainPass(shader, ctx);
-    glActiveTexture(GL_TEXTURE0 + kMaskUnit);
 
     if (c.brandOverlay) hooks.bindBrandUniforms(shader.GetGLID());
     hooks.beforeMainDraw();

@@ -4,6 +4,7 @@
 #include "debris/debris_hash.h"
 #include "debris/debris_rules.h"
 #include "debris/debris_view.h"
+#include "pipeline/texture_units.h"
 
 #include <algorithm>
 #include <array>
@@ -30,7 +31,6 @@ uniform float mExpand;
 uniform float mTwinkle;
 uniform float mAdditive;
 uniform float mQuant;
-uniform int mShape;
 uniform usampler2D binTex;  // tile masks (debris_bins.h); the row above the tiles: shadow casters per column
 uniform vec2 viewSize;      // output viewport, pixels
 )";
@@ -475,9 +475,6 @@ void setRenderUniforms(PassProgram& p, const GLint viewport[4], const DebrisUnif
     setMaterialUniforms(p, *u.material);
 }
 
-// Units of the render pass's samplers: the picture, the atlas, the tile masks and the view.
-constexpr GLuint kRenderFxUnit = 0, kRenderAtlasUnit = 1, kRenderBinUnit = 6, kRenderViewUnit = 7;
-
 const PassDescriptorRef& debrisRenderPictureDescriptor(int band) {
     // A software renderer runs the floor shadow's first turn in every pixel, whether it casts
     // there or not; so it runs in a band of its own.
@@ -486,7 +483,7 @@ const PassDescriptorRef& debrisRenderPictureDescriptor(int band) {
             "debris-render-picture",
             {{"picture vertex stage", kRenderPictureVertex}},
             renderChunks("picture main", kRenderPictureMain, ""),
-            {{"fxTex", kRenderFxUnit}},
+            {{"fxTex", kDebrisPictureUnit}},
             {{"band"}},
             "the frame's output above the floor band, the host viewport",
             PassViewport::Host,
@@ -495,7 +492,7 @@ const PassDescriptorRef& debrisRenderPictureDescriptor(int band) {
             "debris-render-floor-band",
             {{"picture vertex stage", kRenderPictureVertex}},
             renderChunks("picture main", kRenderPictureMain, "FLOOR_BAND"),
-            {{"fxTex", kRenderFxUnit}, {"binTex", kRenderBinUnit}, {"viewTex", kRenderViewUnit}},
+            {{"fxTex", kDebrisPictureUnit}, {"binTex", kDebrisBinsUnit}, {"viewTex", kDebrisViewUnit}},
             {{"band"}, {"aspect"}, {"viewSize"}},
             "the frame's output in the rows below `debrisFloorBandTop` (debris/debris_render.h), the host viewport",
             PassViewport::Host,
@@ -518,8 +515,8 @@ const PassDescriptorRef& debrisRenderTileDescriptor(int shape) {
                 {{"tile vertex uniforms", kRenderTileVertex}, {"debris rules", debrisRulesGlsl()},
                  {"tile vertex main", kRenderTileVertexMain}},
                 renderChunks("tile main", kRenderTileMain, "PIECE_SHAPE " + std::to_string(s)),
-                {{"fxTex", kRenderFxUnit}, {"atlasTex", kRenderAtlasUnit}, {"binTex", kRenderBinUnit},
-                 {"viewTex", kRenderViewUnit}},
+                {{"fxTex", kDebrisPictureUnit}, {"atlasTex", kDebrisAtlasUnit}, {"binTex", kDebrisBinsUnit},
+                 {"viewTex", kDebrisViewUnit}},
                 std::move(uniforms),
                 "the tiles of the frame's output some piece reaches (`debrisBinsSize`, `kDebrisTileSize` "
                 "square), the host viewport",

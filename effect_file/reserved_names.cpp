@@ -88,8 +88,8 @@ const std::unordered_set<std::string>& libraryNames() {
         std::unordered_set<std::string> all;
         const EveryFeature fx;
         collectDeclaredNames(fx.BuildFragmentShader(), &all);
-        collectDeclaredNames(fx.BuildFragmentShaderFor(fx.GetPrePassText().text), &all);
-        collectDeclaredNames(fx.BuildFragmentShaderFor(fx.GetStatePassText().text), &all);
+        collectDeclaredNames(fx.configuration().prePass->fragmentText(), &all);
+        collectDeclaredNames(fx.configuration().statePass->fragmentText(), &all);
         collectDeclaredNames(fx.GetVertexShader(), &all);
         for (const auto& param : fx.GetParams()) all.insert(param->GetName());
         for (auto it = all.begin(); it != all.end();) it = effect_header::glslReservedAs(*it) ? all.erase(it) : std::next(it);

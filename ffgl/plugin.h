@@ -29,7 +29,6 @@ public:
 
     unsigned GetMinInputs() const { return minInputs_; }
     unsigned GetMaxInputs() const { return maxInputs_; }
-    const ffgl::FFGLViewportStruct& GetViewport() const { return viewport_; }
     double GetHostTime() const { return hostTime_; }
 
 protected:

@@ -104,38 +104,17 @@ void Plugin::UpdateClock() {
     deltaTime_ = r.deltaTime;
 }
 
-void Plugin::SendStandardUniforms(ffglex::FFGLShader& program) {
-    program.Set("time", time_);
-    program.Set("deltaTime", deltaTime_);
-    program.SetInt("frame", frame_);
-    program.Set("resolution", static_cast<float>(viewport_.width), static_cast<float>(viewport_.height));
-    program.Set("bpm", bpm_);
-    program.Set("phase", barPhase_);
-}
-
-void Plugin::SendParams(ffglex::FFGLShader& program) {
-    const auto& params = GetParams();
-    std::vector<GLint>& locations = program.ParameterLocations();
-    if (locations.size() != params.size()) {
-        locations.clear();
-        for (const auto& p : params)
-            locations.push_back(p->GetUniformKind() == UniformKind::None ? -1
-                                                                         : program.FindUniform(p->GetUniformName().c_str()));
-    }
-    for (size_t i = 0; i < params.size(); ++i) {
-        const GLint location = locations[i];
-        if (location < 0) continue;
-        float v[4] = {0, 0, 0, 0};
-        params[i]->GetUniformValue(v);
-        switch (params[i]->GetUniformKind()) {
-            case UniformKind::Bool: glUniform1i(location, v[0] != 0.0f ? 1 : 0); break;
-            case UniformKind::Int: glUniform1i(location, static_cast<GLint>(v[0])); break;
-            case UniformKind::Vec2: glUniform2f(location, v[0], v[1]); break;
-            case UniformKind::Vec4: glUniform4f(location, v[0], v[1], v[2], v[3]); break;
-            case UniformKind::Float: glUniform1f(location, v[0]); break;
-            case UniformKind::None: break;
-        }
-    }
+KitUniforms Plugin::GetKitUniforms() const {
+    KitUniforms kit;
+    kit.time = time_;
+    kit.deltaTime = deltaTime_;
+    kit.frame = frame_;
+    kit.resolution[0] = static_cast<float>(viewport_.width);
+    kit.resolution[1] = static_cast<float>(viewport_.height);
+    kit.bpm = bpm_;
+    kit.phase = barPhase_;
+    kit.params = &GetParams();
+    return kit;
 }
 
 FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
@@ -144,10 +123,9 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     ORVO_GL_STATE_GUARD(hostState);
     ++frame_;
     UpdateClock();
-    const ffglex::ScopedDefaultCapabilities defaults;
+    const ffglex::ScopedFrameState frameState;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
-    SendStandardUniforms(shader);
-    SendParams(shader);
+    GetKitUniforms().send(shader);
     const FFResult result = Render(frame);
     if (result == FF_SUCCESS)
         for (const auto& p : GetParams()) p->FrameDone();

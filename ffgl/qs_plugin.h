@@ -3,6 +3,7 @@
 // per-frame call that sets the standard and parameter uniforms around the render hook.
 #pragma once
 
+#include "ffgl/kit_uniforms.h"
 #include "ffgl/plugin.h"
 #include "ffgl/plugin_clock.h"
 #include "gl/screen_quad.h"
@@ -47,7 +48,8 @@ public:
 
     float GetTime() const { return time_; }
     float GetDeltaTime() const { return deltaTime_; }
-    int GetFrame() const { return frame_; }
+    // This frame's standard and parameter uniforms, as the per-frame call sets them.
+    KitUniforms GetKitUniforms() const;
 
 protected:
     void AddParam(std::shared_ptr<Param> param) { AddParamToManager(std::move(param)); }
@@ -63,12 +65,8 @@ protected:
     // Advances time_ and deltaTime_ once per processed frame.
     virtual void UpdateClock();
 
-    // Sets every parameter's uniform on the current effect program.
-    void SendParams() { SendParams(shader); }
-    // The standard uniforms and the parameter uniforms on another program built with the kit's
-    // prefix (current), as the per-frame call sets them on the effect program.
-    void SendStandardUniforms(ffglex::FFGLShader& program);
-    void SendParams(ffglex::FFGLShader& program);
+    // The parameter uniforms on another program built with the kit's prefix (current).
+    void SendParams(ffglex::FFGLShader& program) { sendParams(program, GetParams()); }
 
     ffglex::FFGLShader shader;
     ffglex::FFGLScreenQuad quad;

@@ -1,5 +1,6 @@
-// The frame pipeline: eight stages in a fixed order, each a measurement point of the pass timer.
-#include "framework/fx_base.h"
+// The frame pipeline's lifetime and its frame: eight stages in a fixed order, each a measurement
+// point of the pass timer.
+#include "frame/frame_pipeline.h"
 
 #include "debris/debris.h"
 #include "diagnostics/pass_timer.h"
@@ -8,9 +9,7 @@
 #include "pipeline/field_passes.h"
 #include "pipeline/stage_finish.h"
 
-using namespace orvo;
-using ffgl::FF_FAIL;
-using ffgl::FF_SUCCESS;
+namespace orvo {
 
 namespace {
 
@@ -47,11 +46,44 @@ void markStage(PassSection stage, StageGroups& groups) {
 
 }  // namespace
 
-ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
-    if (!frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0]) return FF_FAIL;
-    const ffgl::FFGLTextureStruct& input = *frame->inputTextures[0];
+FramePipeline::FramePipeline(EffectConfigurationRef configuration, std::string pluginName)
+    : configuration_(std::move(configuration)),
+      fieldPasses_(std::make_unique<FieldPasses>(configuration_->fields)),
+      memory_(std::make_unique<EffectMemory>()),
+      debris_(std::make_unique<Debris>()) {
+    memory_->configure(configuration_->memory);
+    perfLog_.setPluginName(std::move(pluginName));
+}
+
+// GL objects are gone by now (GL de-initialisation); only CPU-side state remains.
+FramePipeline::~FramePipeline() = default;
+
+bool FramePipeline::compile() {
+    const EffectConfiguration& c = *configuration_;
+    if (!fieldPasses_->compileFieldPrograms()) return false;
+    if (!memory_->compileStateAndPrePrograms(c.statePass, c.prePass)) return false;
+    if (c.memory.echoFrames > 0 && !memory_->compileEchoProgram()) return false;
+    return fieldPasses_->compileStabiliserAndPhysicsPrograms();
+}
+
+void FramePipeline::release() {
+    fieldPasses_->release();
+    memory_->release();
+    debris_->release();
+    fields_.release();
+    renderScaleSlot_.Release();
+    blitProgram_.release();
+    blitFailed_ = false;
+    perfLog_.releaseGL();
+}
+
+bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectProgram,
+                        const ffglex::FFGLScreenQuad& quad, FrameHooks& hooks) {
+    const EffectConfiguration& c = *configuration_;
+    if (!request.input) return false;
+    const ffgl::FFGLTextureStruct& input = *request.input;
     // An empty picture has nothing to draw, and its maxUV of 0 would divide the shaders' i_uv by 0.
-    if (input.Width == 0 || input.Height == 0) return FF_FAIL;
+    if (input.Width == 0 || input.Height == 0) return false;
 
     FrameContext ctx;
     ctx.quad = &quad;
@@ -63,19 +95,17 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
         input.HardwareHeight ? static_cast<float>(input.Height) / static_cast<float>(input.HardwareHeight) : 1.0f;
 
     // Fields follow the aspect of the viewport the host reported.
-    ctx.fieldHeight = fieldHeight(static_cast<int>(viewport_.width), static_cast<int>(viewport_.height));
+    ctx.fieldHeight = fieldHeight(request.reportedWidth, request.reportedHeight);
     ctx.fieldTexel[1] = 1.0f / static_cast<float>(ctx.fieldHeight);
-    if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, motionPass, genericInertia, &lastFrameTime_)) return FF_FAIL;
+    if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, c.fields.motionPass, c.fields.genericInertia, &lastFrameTime_))
+        return false;
 
-    ctx.params = readParams();
+    ctx.params = request.params;
     ctx.fields = &fields_;
-    ctx.motionField = motionPass;
-    ctx.autoMaterial = autoMaterial;
-    ctx.beatClock = beatClock_.peek(barPhase_);
-    ctx.sendKitUniforms = [this](ffglex::FFGLShader& program) {
-        SendStandardUniforms(program);
-        SendParams(program);
-    };
+    ctx.motionField = c.fields.motionPass;
+    ctx.autoMaterial = c.autoMaterial;
+    ctx.beatClock = beatClock_.peek(request.barPhase);
+    ctx.kit = &request.kit;
     glGetIntegerv(GL_VIEWPORT, ctx.hostViewport);
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &ctx.hostDrawFramebuffer);
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &ctx.hostReadFramebuffer);
@@ -88,10 +118,10 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
 
     ctx.scale = renderScaleFactor(ctx.params.renderScale, ctx.hostViewport[2], ctx.hostViewport[3]);
     ctx.working = workingSize(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
-    ctx.inertiaPrefilter = inertiaPrefilterWanted(genericInertia, ctx.working);
-    ctx.now = static_cast<double>(time_);
+    ctx.inertiaPrefilter = inertiaPrefilterWanted(c.fields.genericInertia, ctx.working);
+    ctx.now = request.now;
     ctx.previousDt = ctx.dt = dt_;
-    ctx.revealActive = motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
+    ctx.revealActive = c.fields.motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
 
     markStage(kPassStab, stageGroups);
     fieldPasses_->runStab(ctx);
@@ -100,25 +130,25 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
     dt_ = ctx.dt;
     ctx.restoreHostViewport();
-    afterFieldPasses();
+    hooks.afterFieldPasses();
 
     markStage(kPassHist, stageGroups);
-    if (echoFrames > 0) memory_->runHist(ctx);
+    if (c.memory.echoFrames > 0) memory_->runHist(ctx);
     markStage(kPassPre, stageGroups);
-    if (prePass) memory_->runPre(ctx);
+    if (c.memory.prePass) memory_->runPre(ctx);
     markStage(kPassState, stageGroups);
-    if (statePass) memory_->runState(ctx);
+    if (c.memory.statePass) memory_->runState(ctx);
 
     markStage(kPassMain, stageGroups);
-    bool offscreen = false, scaled = false, debrisActive = false;
-    chooseMainDestination(ctx, &offscreen, &scaled, &debrisActive);
-    drawMainPass(ctx, offscreen);
+    const MainDestination destination = chooseMainDestination(ctx);
+    // The main pass advances the beat clock; the passes before it read the value it had.
+    drawMainPass(ctx, effectProgram, destination.offscreen, beatClock_.advance(request.barPhase), hooks);
 
     markStage(kPassBlit, stageGroups);
-    if (scaled) drawBlit(ctx);
+    if (destination.scaled) drawBlit(ctx);
 
     markStage(kPassDebris, stageGroups);
-    if (debrisActive) debris_->run(ctx);
+    if (destination.debrisActive) debris_->run(ctx);
     ctx.restoreHostViewport();
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
@@ -126,6 +156,9 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
 #endif
     diagnostics::PassTimer::process().report();
     perfLog_.endFrame(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
+    ctx.kit = nullptr;  // the request's, gone with the frame
     lastFrame_ = ctx;
-    return FF_SUCCESS;
+    return true;
 }
+
+}  // namespace orvo

@@ -1,5 +1,5 @@
-// The main and blit stages are FXBase's own members; this is the blit's pass, which stretches
-// the render-scale target over the host viewport.
+// The blit's pass, which stretches the render-scale target over the host viewport. The main and
+// blit stages themselves are the frame pipeline's (frame/main_pass.cpp).
 #pragma once
 
 #include "gl/pass_descriptor.h"

@@ -2,7 +2,6 @@
 
 #include "debris/debris.h"
 #include "frame/main_pass.h"
-#include "framework/fx_base.h"
 #include "pipeline/body_physics.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/field_stabiliser.h"
@@ -14,10 +13,10 @@
 
 namespace orvo {
 
-std::vector<PassDescriptorRef> programCatalogue(const FXBase& effect) {
-    std::vector<PassDescriptorRef> passes = {effect.GetEffectPass()};
-    if (effect.GetStatePass()) passes.push_back(effect.GetStatePass());
-    if (effect.GetPrePass()) passes.push_back(effect.GetPrePass());
+std::vector<PassDescriptorRef> programCatalogue(const EffectConfiguration& effect) {
+    std::vector<PassDescriptorRef> passes = {effect.effectPass};
+    if (effect.statePass) passes.push_back(effect.statePass);
+    if (effect.prePass) passes.push_back(effect.prePass);
     for (const PassDescriptorRef& pass :
          {maskDescriptor(), blurDescriptor(), motionDescriptor(), echoCopyDescriptor(), flowTermsDescriptor(),
           physicsDescriptor(), inputStabiliserDescriptor(), fieldStabiliserDescriptor(), inertiaPrefilterDescriptor(),

@@ -5,16 +5,15 @@
 // them through it, and the descriptor test checks each against its program.
 #pragma once
 
+#include "frame/effect_configuration.h"
 #include "gl/pass_descriptor.h"
 
 #include <vector>
-
-class FXBase;
 
 namespace orvo {
 
 // In the order GL initialisation compiles them, then those compiled on first use. Passes whose
 // feature the effect leaves off are listed too: their texts ship in the module all the same.
-std::vector<PassDescriptorRef> programCatalogue(const FXBase& effect);
+std::vector<PassDescriptorRef> programCatalogue(const EffectConfiguration& effect);
 
 }  // namespace orvo

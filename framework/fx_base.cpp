@@ -1,84 +1,57 @@
-// FXBase lifecycle: construction, GL initialisation of the pass programs, GL de-initialisation,
-// destruction and the plugin clock.
+// FXBase as the FFGL adapter: the optional features, GL initialisation and de-initialisation,
+// the frame handed to the pipeline, and the plugin clock.
 #include "framework/fx_base.h"
 
-#include "debris/debris.h"
-#include "diagnostics/pass_timer.h"
-#include "ffgl/plugin_info.h"
 #include "ffgl/plugin_clock.h"
-#include "pipeline/effect_memory.h"
-#include "pipeline/field_passes.h"
+#include "ffgl/plugin_info.h"
 
-FXBase::FXBase() {
-    memory_ = std::make_unique<orvo::EffectMemory>();
-    debris_ = std::make_unique<orvo::Debris>();
-    if (const CFFGLPluginInfo* info = GetRegisteredPluginInfo()) perfLog_.setPluginName(info->GetName());
-}
+FXBase::FXBase() : configuration_(std::make_shared<const orvo::EffectConfiguration>()) {}
 
 // GL objects are gone by now (GL de-initialisation); only CPU-side state remains.
 FXBase::~FXBase() = default;
 
 void FXBase::EnableState(float scale, int iterations) {
-    statePass = true;
-    stateScale = scale;
-    stateIterations = iterations < 1 ? 1 : iterations;
+    memoryRequested_.statePass = true;
+    memoryRequested_.stateScale = scale;
+    memoryRequested_.stateIterations = iterations < 1 ? 1 : iterations;
 }
 
 void FXBase::EnableHistory(int frames, float scale, float interval) {
-    echoFrames = frames < 0 ? 0 : (frames > 4 ? 4 : frames);
-    echoScale = scale;
-    echoInterval = interval;
+    memoryRequested_.echoFrames = frames < 0 ? 0 : (frames > 4 ? 4 : frames);
+    memoryRequested_.echoScale = scale;
+    memoryRequested_.echoInterval = interval;
 }
 
 void FXBase::EnablePre(float scale, double pixelBudget, int fixedWidth, int fixedHeight) {
-    prePass = true;
-    preScale = scale;
-    prePixelBudget = pixelBudget;
-    preFixedSize[0] = fixedWidth;
-    preFixedSize[1] = fixedHeight;
-}
-
-orvo::EffectMemorySettings FXBase::memorySettings() const {
-    orvo::EffectMemorySettings s;
-    s.echoFrames = echoFrames;
-    s.echoScale = echoScale;
-    s.echoInterval = echoInterval;
-    s.prePass = prePass;
-    s.preScale = preScale;
-    s.prePixelBudget = prePixelBudget;
-    s.preFixedSize[0] = preFixedSize[0];
-    s.preFixedSize[1] = preFixedSize[1];
-    s.statePass = statePass;
-    s.stateScale = stateScale;
-    s.stateIterations = stateIterations;
-    return s;
+    memoryRequested_.prePass = true;
+    memoryRequested_.preScale = scale;
+    memoryRequested_.prePixelBudget = pixelBudget;
+    memoryRequested_.preFixedSize[0] = fixedWidth;
+    memoryRequested_.preFixedSize[1] = fixedHeight;
 }
 
 ffgl::FFResult FXBase::Init() {
-    // The effect program is built by the kit; the pass programs follow in a fixed order and the
-    // first failure stops the sequence (the kit then de-initialises everything).
-    if (!fieldPasses_)
-        fieldPasses_ = std::make_unique<orvo::FieldPasses>(orvo::FieldFeatures{motionPass, motionReveal, genericInertia});
-    if (!fieldPasses_->compileFieldPrograms()) return ffgl::FF_FAIL;
-    memory_->configure(memorySettings());
-    if (!memory_->compileStateAndPrePrograms(statePassDescriptor_, prePassDescriptor_))
-        return ffgl::FF_FAIL;
-    if (echoFrames > 0 && !memory_->compileEchoProgram()) return ffgl::FF_FAIL;
-    if (!fieldPasses_->compileStabiliserAndPhysicsPrograms()) return ffgl::FF_FAIL;
-    return ffgl::FF_SUCCESS;
+    // The effect program is built by the kit; an effect that never called setupEffect has none.
+    return pipeline_ && pipeline_->compile() ? ffgl::FF_SUCCESS : ffgl::FF_FAIL;
 }
 
 ffgl::FFResult FXBase::Clean() {
-    if (fieldPasses_) fieldPasses_->release();
-    memory_->release();
-    debris_->release();
-    fields_.release();
-    renderScaleSlot_.Release();
-    renderScaleSize_ = {};
-    blitProgram_.release();
-    blitFailed_ = false;
-    perfLog_.releaseGL();
+    if (pipeline_) pipeline_->release();
     return ffgl::FF_SUCCESS;
+}
+
+ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
+    if (!pipeline_ || !frame || frame->numInputTextures < 1 || !frame->inputTextures || !frame->inputTextures[0])
+        return ffgl::FF_FAIL;
+    orvo::FrameRequest request;
+    request.input = frame->inputTextures[0];
+    request.reportedWidth = static_cast<int>(viewport_.width);
+    request.reportedHeight = static_cast<int>(viewport_.height);
+    request.params = readParams();
+    request.now = static_cast<double>(time_);
+    request.barPhase = barPhase_;
+    request.kit = GetKitUniforms();
+    return pipeline_->run(request, shader, quad, *this) ? ffgl::FF_SUCCESS : ffgl::FF_FAIL;
 }
 
 void FXBase::UpdateClock() {

@@ -1,9 +1,11 @@
 // setupEffect: the common parameter block every effect of the family gets after its own
-// parameters, the feature switches that depend on the effect, display names, and the shader
-// texts.
+// parameters, the feature switches that depend on the effect, display names, the shader texts,
+// and from them the effect's configuration and its frame pipeline.
 #include "framework/fx_base.h"
 
 #include "debris/material_table.h"
+#include "ffgl/plugin_info.h"
+#include "framework/effect_assembly.h"
 #include "framework/effect_passes.h"
 
 #include <algorithm>
@@ -12,20 +14,25 @@ using ffglqs::ParamOption;
 using ffglqs::ParamRange;
 
 void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterialRow, int maskPreset) {
-    autoMaterial = std::clamp(autoMaterialRow, 0, 9);
+    auto configuration = std::make_shared<orvo::EffectConfiguration>();
+    orvo::EffectConfiguration& c = *configuration;
+    c.autoMaterial = std::clamp(autoMaterialRow, 0, 9);
+    c.brandOverlay = brandRequested_;
+    c.memory = memoryRequested_;
 
     // An effect that declares its own Motion_Sens handles motion itself.
     if (!FindParam("Motion_Sens")) {
-        motionReveal = true;
+        c.fields.motionReveal = true;
         AddParam(ParamOption::Create("Motion_Mode", {"No Motion", "Motion"}, 0));
         AddParam(ParamRange::Create("Motion", 1.0f, {0.0f, 1.0f}));
         AddParam(ParamRange::Create("Motion_Sens", 0.6f, {0.0f, 1.0f}));
         AddParam(ParamRange::Create("Motion_Decay", 0.92f, {0.0f, 0.99f}));
-        motionPass = true;
+        c.fields.motionPass = true;
     }
 
     // An effect that reads the body physics itself moves with the body on its own.
-    genericInertia = source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
+    c.fields.genericInertia =
+        source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
 
     if (make3D != 0) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
 
@@ -49,24 +56,26 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
         SetParamDisplayName(i, display, false);
     }
 
-    orvo::framework::EffectSwitches switches;
-    switches.genericInertia = genericInertia;
+    using namespace orvo::framework;
+    EffectSwitches switches;
+    switches.genericInertia = c.fields.genericInertia;
     switches.make3D = make3D != 0;
-    switches.motionReveal = motionReveal;
-    switches.brand = brandOverlay;
-    effectText_ = orvo::framework::assembleEffectText(source, switches);
-    if (prePass) prePassText_ = orvo::framework::assemblePrePassText(source);
-    if (statePass) statePassText_ = orvo::framework::assembleStatePassText(source);
+    switches.motionReveal = c.fields.motionReveal;
+    switches.brand = c.brandOverlay;
+    const EffectPassFeatures features{c.fields.motionPass, c.fields.motionReveal, c.fields.genericInertia,
+                                      c.memory.prePass,    c.memory.statePass,   c.memory.echoFrames,
+                                      c.brandOverlay};
+    c.effectPass = effectPass(KitPass("effect", {}), assembleEffectText(source, switches), features, EffectVariant::Main);
+    if (c.memory.prePass)
+        c.prePass = effectPass(KitPass("effect-pre", {}), assemblePrePassText(source), features, EffectVariant::Pre);
+    if (c.memory.statePass)
+        c.statePass =
+            effectPass(KitPass("effect-state", {}), assembleStatePassText(source), features, EffectVariant::State);
+    SetEffectPass(c.effectPass);
+    configuration_ = configuration;
 
-    using orvo::framework::EffectVariant;
-    const orvo::framework::EffectPassFeatures features{motionPass, motionReveal, genericInertia, prePass,
-                                                       statePass,  echoFrames,   brandOverlay};
-    SetEffectPass(orvo::framework::effectPass(KitPass("effect", {}), effectText_, features, EffectVariant::Main));
-    if (prePass)
-        prePassDescriptor_ = orvo::framework::effectPass(KitPass("effect-pre", {}), prePassText_, features, EffectVariant::Pre);
-    if (statePass)
-        statePassDescriptor_ =
-            orvo::framework::effectPass(KitPass("effect-state", {}), statePassText_, features, EffectVariant::State);
+    const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
+    pipeline_ = std::make_unique<orvo::FramePipeline>(configuration_, info ? info->GetName() : std::string());
     cacheParams();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 
 #include <cassert>
+#include <cmath>
 #include <cstdio>
 
 namespace orvo {
@@ -17,9 +18,14 @@ GLStateSnapshot GLStateSnapshot::capture() {
     for (int unit = 0; unit < 16; ++unit) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.textures[unit]);
+        glGetIntegerv(GL_SAMPLER_BINDING, &s.samplers[unit]);
     }
     glActiveTexture(static_cast<GLenum>(s.activeTexture));
     glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColor);
+    glGetBooleanv(GL_COLOR_WRITEMASK, s.colorMask);
+    s.cullFace = glIsEnabled(GL_CULL_FACE);
+    glGetIntegerv(GL_FRONT_FACE, &s.frontFace);
+    s.framebufferSrgb = glIsEnabled(GL_FRAMEBUFFER_SRGB);
     s.blend = glIsEnabled(GL_BLEND);
     s.depthTest = glIsEnabled(GL_DEPTH_TEST);
     s.stencilTest = glIsEnabled(GL_STENCIL_TEST);
@@ -43,6 +49,18 @@ std::string GLStateSnapshot::differenceFrom(const GLStateSnapshot& b) const {
     for (int unit = 0; unit < 16; ++unit)
         if (textures[unit] != b.textures[unit])
             return differs(("texture on unit " + std::to_string(unit)).c_str(), textures[unit], b.textures[unit]);
+    for (int unit = 0; unit < 16; ++unit)
+        if (samplers[unit] != b.samplers[unit])
+            return differs(("sampler object on unit " + std::to_string(unit)).c_str(), samplers[unit], b.samplers[unit]);
+    for (int i = 0; i < 4; ++i)
+        if (clearColor[i] != b.clearColor[i])
+            return differs("clear colour component (in 1/1000)", std::lround(clearColor[i] * 1000.0f),
+                           std::lround(b.clearColor[i] * 1000.0f));
+    for (int i = 0; i < 4; ++i)
+        if (colorMask[i] != b.colorMask[i]) return differs("colour mask component", colorMask[i], b.colorMask[i]);
+    if (cullFace != b.cullFace) return differs("face culling", cullFace, b.cullFace);
+    if (frontFace != b.frontFace) return differs("front face winding", frontFace, b.frontFace);
+    if (framebufferSrgb != b.framebufferSrgb) return differs("sRGB framebuffer writes", framebufferSrgb, b.framebufferSrgb);
     if (blend != b.blend) return differs("blending", blend, b.blend);
     if (depthTest != b.depthTest) return differs("depth test", depthTest, b.depthTest);
     if (stencilTest != b.stencilTest) return differs("stencil test", stencilTest, b.stencilTest);

@@ -14,12 +14,17 @@ struct GLStateSnapshot {
     GLint viewport[4] = {0, 0, 0, 0};
     GLint program = 0;
     GLint activeTexture = 0;
-    GLint textures[16] = {};
+    GLint textures[16] = {};  // 2D texture on units 0..15
+    GLint samplers[16] = {};  // sampler object on units 0..15
     GLfloat clearColor[4] = {0, 0, 0, 0};
+    GLboolean colorMask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLboolean blend = GL_FALSE;
     GLboolean depthTest = GL_FALSE;
     GLboolean stencilTest = GL_FALSE;
     GLboolean scissorTest = GL_FALSE;
+    GLboolean cullFace = GL_FALSE;
+    GLint frontFace = GL_CCW;
+    GLboolean framebufferSrgb = GL_FALSE;
     GLint vertexArray = 0;
 
     static GLStateSnapshot capture();
@@ -28,8 +33,7 @@ struct GLStateSnapshot {
 };
 
 #if !defined(NDEBUG)
-// Asserts at scope exit that the state is what it was at scope entry. The clear colour is
-// allowed to be (0, 0, 0, 0) afterwards: every clear of the pipeline leaves it so.
+// Asserts at scope exit that the state is what it was at scope entry.
 class GLStateGuard {
 public:
     GLStateGuard() : before_(GLStateSnapshot::capture()) {}

@@ -98,8 +98,9 @@ void drawInstancedPassToBound(const GLint viewport[4], PassProgram& program, Pas
                               const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Between the passes of a frame the bound framebuffers are always the host's, read at the start
-// of the frame. While this is open, a pass restores those bindings without asking the driver for
-// them (a query can stall a threaded driver); elsewhere, as in tests that draw one pass, it asks.
+// of the frame. While this is open, a pass in the same GL context restores those bindings
+// without asking the driver for them (a query can stall a threaded driver); elsewhere, as in
+// tests that draw one pass or in another context, it asks. Each context keeps its own.
 class KnownFramebufferBindings {
 public:
     KnownFramebufferBindings(GLint draw, GLint read);
@@ -113,6 +114,7 @@ public:
 private:
     GLint draw_;
     GLint read_;
+    const void* context_;  // the GL context current when it opened
     const KnownFramebufferBindings* outer_;
 };
 

@@ -1,5 +1,5 @@
 // Scoped bindings for code inside the host's context. The framebuffer and program bindings and
-// the host's capabilities put back what they found; the unit and texture bindings go back to
+// the frame's state put back what they found; the unit and texture bindings go back to
 // GL's defaults (unit 0, texture 0), so use those only where the defaults were bound before.
 #pragma once
 
@@ -42,28 +42,63 @@ private:
     GLint previous_ = 0;
 };
 
-// Switches off blending, the scissor, depth and stencil tests for a frame of ours and switches
-// back on afterwards those the host had on. FFGL hosts should hand plugins none of them; a
-// host that does would otherwise see our passes blended or clipped.
-class ScopedDefaultCapabilities {
+// The state one frame of ours draws in, set at the plugin's boundary and put back as the host
+// had it when the frame ends. Hosts should hand plugins GL's default state; those that do not
+// would otherwise see our passes culled, blended, clipped, masked, sRGB-encoded or sampled
+// through their sampler objects. For the frame:
+// - blending, the scissor, depth and stencil tests, face culling and sRGB writes are off;
+// - every colour channel is written;
+// - no sampler object is bound on the units a frame draws with (each texture's own parameters
+//   apply);
+// and afterwards the host gets back those, its clear colour (our clears set their own), its
+// active unit and the 2D texture it had on each of those units (our passes leave 0 there).
+class ScopedFrameState {
 public:
-    ScopedDefaultCapabilities() {
+    // Units 0..15: every unit a pass of ours binds (GL 4.1 has at least 16 per fragment stage).
+    static constexpr int kUnits = 16;
+
+    ScopedFrameState() {
         for (int i = 0; i < kCount; ++i) {
             wasOn_[i] = glIsEnabled(kCapabilities[i]);
             if (wasOn_[i]) glDisable(kCapabilities[i]);
         }
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit_);
+        for (int unit = 0; unit < kUnits; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glGetIntegerv(GL_TEXTURE_BINDING_2D, &textures_[unit]);
+            glGetIntegerv(GL_SAMPLER_BINDING, &samplers_[unit]);
+            if (samplers_[unit]) glBindSampler(static_cast<GLuint>(unit), 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
     }
-    ~ScopedDefaultCapabilities() {
+    ~ScopedFrameState() {
+        for (int unit = kUnits - 1; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(textures_[unit]));
+            if (samplers_[unit]) glBindSampler(static_cast<GLuint>(unit), static_cast<GLuint>(samplers_[unit]));
+        }
+        glActiveTexture(static_cast<GLenum>(activeUnit_));
+        glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+        glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
         for (int i = 0; i < kCount; ++i)
             if (wasOn_[i]) glEnable(kCapabilities[i]);
     }
-    ScopedDefaultCapabilities(const ScopedDefaultCapabilities&) = delete;
-    ScopedDefaultCapabilities& operator=(const ScopedDefaultCapabilities&) = delete;
+    ScopedFrameState(const ScopedFrameState&) = delete;
+    ScopedFrameState& operator=(const ScopedFrameState&) = delete;
 
 private:
-    static constexpr int kCount = 4;
-    static constexpr GLenum kCapabilities[kCount] = {GL_BLEND, GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST};
+    static constexpr int kCount = 6;
+    static constexpr GLenum kCapabilities[kCount] = {GL_BLEND,        GL_SCISSOR_TEST, GL_DEPTH_TEST,
+                                                     GL_STENCIL_TEST, GL_CULL_FACE,    GL_FRAMEBUFFER_SRGB};
     GLboolean wasOn_[kCount] = {};
+    GLboolean colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLfloat clearColor_[4] = {};
+    GLint activeUnit_ = GL_TEXTURE0;
+    GLint textures_[kUnits] = {};
+    GLint samplers_[kUnits] = {};
 };
 
 // Selects a texture unit; unit 0 afterwards.

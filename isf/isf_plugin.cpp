@@ -71,7 +71,7 @@ void IsfPlugin::UpdateClock() {
 ffgl::FFResult IsfPlugin::ProcessOpenGL(ffgl::ProcessOpenGLStruct* frame) {
     if (!renderer_.ready() || !frame) return ffgl::FF_FAIL;
     ORVO_GL_STATE_GUARD(hostState);
-    const ffglex::ScopedDefaultCapabilities defaults;
+    const ffglex::ScopedFrameState frameState;
     ++frame_;
     UpdateClock();
     const ffgl::FFResult result = Render(frame);

@@ -1,6 +1,7 @@
 #include "isf/isf_renderer.h"
 
 #include "gl/gl_debug.h"
+#include "gl/unit_textures.h"
 
 #include <algorithm>
 #include <cctype>
@@ -278,13 +279,15 @@ void IsfRenderer::drawPass(const IsfPassPlan& pass, const std::vector<Bound>& pi
     }
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
     glUseProgram(program_.id());
+    // The pictures on units 0, 1, 2... in the order of the texts, as the file's pass declares them.
+    std::vector<UnitTexture> units;
+    units.reserve(pictures.size());
     for (size_t i = 0; i < pictures.size(); ++i) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, pictures[i].texture);
-        program_.setInt(texts_.pictures[i].name.c_str(), static_cast<int>(i));
+        units.push_back({texts_.pictures[i].name.c_str(), static_cast<GLuint>(i), pictures[i].texture});
         program_.set(rectUniforms_[i].c_str(), pictures[i].rect[0], pictures[i].rect[1], pictures[i].rect[2],
                      pictures[i].rect[3]);
     }
+    bindUnitTextures(program_.shader(), units);
     program_.setInt(uniform::kPassIndex, pass.index);
     program_.set(uniform::kRenderSize, static_cast<float>(pass.width), static_cast<float>(pass.height));
     program_.set(uniform::kTime, time.time);
@@ -296,10 +299,7 @@ void IsfRenderer::drawPass(const IsfPassPlan& pass, const std::vector<Bound>& pi
     if (setInputs) setInputs(program_);
     quad_.Draw();
     ORVO_CHECK_PASS("isf", __FILE__, __LINE__);
-    for (size_t i = pictures.size(); i-- > 0;) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    unbindUnitTextures(units);
     glUseProgram(0);
     if (destination) {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));

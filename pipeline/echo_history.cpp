@@ -1,5 +1,6 @@
 #include "pipeline/echo_history.h"
 
+#include "gl/unit_textures.h"
 #include "pipeline/effect_memory_sizes.h"
 
 #include <algorithm>
@@ -98,23 +99,22 @@ void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings)
 bool EchoHistory::bind(ffglex::FFGLShader& program, double now, int frames) {
     if (!sizing_.recorded()) return false;
     float age[kEchoSlots];
+    UnitTexture textures[kEchoSlots];
     for (int i = 0; i < kEchoSlots; ++i) {
         const int s = echoSlot(writeIndex_, i, frames);
-        glActiveTexture(GL_TEXTURE0 + kEchoFirstUnit + static_cast<GLuint>(i));
-        glBindTexture(GL_TEXTURE_2D, slots_[s].texture);
-        program.SetInt(kEchoSamplers[i], static_cast<int>(kEchoFirstUnit) + i);
+        textures[i] = {kEchoSamplers[i], kEchoFirstUnit + static_cast<GLuint>(i), slots_[s].texture};
         age[i] = std::max(0.0f, static_cast<float>(now - captureTime_[s]));
     }
+    bindUnitTextures(program, textures, kEchoSlots);
     program.Set("echoAge", age[0], age[1], age[2], age[3]);
     program.SetInt("echoCount", frames);
     return true;
 }
 
 void EchoHistory::unbind() {
-    for (int i = kEchoSlots - 1; i >= 0; --i) {
-        glActiveTexture(GL_TEXTURE0 + kEchoFirstUnit + static_cast<GLuint>(i));
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    UnitTexture textures[kEchoSlots];
+    for (int i = 0; i < kEchoSlots; ++i) textures[i] = {nullptr, kEchoFirstUnit + static_cast<GLuint>(i), 0};
+    unbindUnitTextures(textures, kEchoSlots);
 }
 
 }  // namespace orvo

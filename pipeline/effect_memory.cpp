@@ -1,6 +1,8 @@
 // Effect memory: compilation and release, the "hist" stage, and the main pass's bindings.
 #include "pipeline/effect_memory.h"
 
+#include "gl/unit_textures.h"
+
 #include <algorithm>
 
 namespace orvo {
@@ -9,11 +11,6 @@ namespace {
 
 // The Delay parameter, when an effect has one, overrides the echo interval (seconds).
 constexpr double kMinDelay = 0.02;
-
-void bindOnUnit(GLuint unit, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
 
 }  // namespace
 
@@ -53,24 +50,22 @@ void EffectMemory::bindForMainPass(ffglex::FFGLShader& program, const FrameConte
     boundState_ = settings_.statePass && stateSizing_.recorded() && statePair_.allocated();
     if (boundState_) {
         const RenderTarget& latest = statePair_.targets[statePair_.index];
-        bindOnUnit(kStateUnit, latest.texture);
-        program.SetInt("stateTex", static_cast<int>(kStateUnit));
+        bindUnitTextures(program, {{"stateTex", kStateUnit, latest.texture}});
         program.Set("stateTexel", 1.0f / static_cast<float>(latest.width), 1.0f / static_cast<float>(latest.height));
         program.Set("stateDt", stateDt_);
     }
 
     boundPre_ = settings_.prePass && preAvailable();
     if (boundPre_) {
-        bindOnUnit(kPreUnit, preTarget_.texture);
-        program.SetInt("preTex", static_cast<int>(kPreUnit));
+        bindUnitTextures(program, {{"preTex", kPreUnit, preTarget_.texture}});
         program.Set("preTexel", 1.0f / static_cast<float>(preTarget_.width),
                     1.0f / static_cast<float>(preTarget_.height));
     }
 }
 
 void EffectMemory::unbindAfterMainPass() {
-    if (boundPre_) bindOnUnit(kPreUnit, 0);
-    if (boundState_) bindOnUnit(kStateUnit, 0);
+    if (boundPre_) unbindUnitTextures({{nullptr, kPreUnit, 0}});
+    if (boundState_) unbindUnitTextures({{nullptr, kStateUnit, 0}});
     if (boundEcho_) echo_.unbind();
     boundEcho_ = boundState_ = boundPre_ = false;
 }

@@ -8,6 +8,7 @@
 #include "pipeline/texture_units.h"
 #include "gl/render_target.h"
 #include "gl/target_sizing.h"
+#include "gl/unit_textures.h"
 
 #include <functional>
 #include <initializer_list>
@@ -67,19 +68,13 @@ public:
     GLuint stateProgram() const { return stateProgram_.GetGLID(); }
 
 private:
-    struct VariantTexture {
-        const char* sampler;
-        GLuint unit;
-        GLuint texture;
-    };
-
     static bool compileVariant(ffglex::FFGLShader& program, const PassDescriptorRef& pass);
     // Draws a variant of the effect program into destination with the kit's standard and
     // parameter uniforms, resolution overridden, the frame's input and fields, and the extra
     // textures; setUniforms runs with the variant current.
     template <typename SetUniforms>
     void drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
-                     Size resolution, std::initializer_list<VariantTexture> extra, SetUniforms&& setUniforms);
+                     Size resolution, std::initializer_list<UnitTexture> extra, SetUniforms&& setUniforms);
     bool preAvailable() const { return preSizing_.recorded() && preTarget_.allocated(); }
 
     EffectMemorySettings settings_;

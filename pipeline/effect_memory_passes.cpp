@@ -3,6 +3,7 @@
 #include "pipeline/effect_memory.h"
 
 #include "gl/scoped_bindings.h"
+#include "gl/unit_textures.h"
 #include "pipeline/field_targets.h"
 #include "pipeline/framework_textures.h"
 #include "pipeline/texture_units.h"
@@ -21,7 +22,7 @@ constexpr double kStateResetGap = 1.0;
 
 template <typename SetUniforms>
 void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
-                               Size resolution, std::initializer_list<VariantTexture> extra,
+                               Size resolution, std::initializer_list<UnitTexture> extra,
                                SetUniforms&& setUniforms) {
     // As drawPass: never framebuffer 0, which is the host's window.
     assert(destination.allocated() && "variant drawn into a released render target");
@@ -31,7 +32,7 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
     glUseProgram(program.GetGLID());
 
     // Exactly what the kit sets on the effect program, then the size effect code measures in.
-    if (ctx.sendKitUniforms) ctx.sendKitUniforms(program);
+    if (ctx.kit) ctx.kit->send(program);
     program.Set("resolution", static_cast<float>(resolution.width), static_cast<float>(resolution.height));
 
     FrameworkTextures textures;
@@ -44,21 +45,13 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
     // These passes run before the main pass advances the beat clock.
     program.Set("beatClock", ctx.beatClock);
     bindFrameworkTextures(program, textures);
-    for (const VariantTexture& t : extra) {
-        glActiveTexture(GL_TEXTURE0 + t.unit);
-        glBindTexture(GL_TEXTURE_2D, t.texture);
-        program.SetInt(t.sampler, static_cast<int>(t.unit));
-    }
-    glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+    bindUnitTextures(program, extra);
     setUniforms(program);
 
     ctx.quad->Draw();
     ORVO_CHECK_PASS(&program == &preProgram_ ? "pre" : "state", __FILE__, __LINE__);
 
-    for (const VariantTexture& t : extra) {
-        glActiveTexture(GL_TEXTURE0 + t.unit);
-        glBindTexture(GL_TEXTURE_2D, 0);
-    }
+    unbindUnitTextures(extra);
     unbindFrameworkTextures(textures);
     glUseProgram(0);
 }

@@ -2,13 +2,12 @@
 // parameter values read at the start of the frame.
 #pragma once
 
+#include "ffgl/kit_uniforms.h"
 #include "gl/screen_quad.h"
 #include "gl/shader.h"
 #include "pipeline/frame_math.h"
 
 #include <GL/glew.h>
-
-#include <functional>
 
 namespace orvo {
 
@@ -67,8 +66,9 @@ struct FrameContext {
     bool motionField = false;              // the effect runs the motion pass
     int autoMaterial = 0;                  // debris material row of Material "Auto"
     float beatClock = 0.0f;                // before the main pass advances it
-    // Sets the kit's standard and parameter uniforms on a program built with the kit's prefix.
-    std::function<void(ffglex::FFGLShader&)> sendKitUniforms;
+    // The kit's standard and parameter uniforms of this frame, for a program built with the
+    // kit's prefix; null outside a frame.
+    const ffglqs::KitUniforms* kit = nullptr;
 
     void restoreHostViewport() const { glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]); }
     void bindHostFramebuffer() const {

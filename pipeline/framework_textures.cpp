@@ -1,5 +1,6 @@
 #include "pipeline/framework_textures.h"
 
+#include "gl/unit_textures.h"
 #include "pipeline/texture_units.h"
 
 #include <iterator>
@@ -24,27 +25,26 @@ constexpr Slot kSlots[] = {
     {&FrameworkTextures::reveal, kRevealUnit, "revealField"},
 };
 
-void bindOnUnit(GLuint unit, GLuint texture) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, texture);
+constexpr std::size_t kSlotCount = std::size(kSlots);
+
+// The slots with a texture, in bind order; their count.
+std::size_t boundSlots(const FrameworkTextures& textures, UnitTexture (&list)[kSlotCount]) {
+    std::size_t count = 0;
+    for (const Slot& s : kSlots)
+        if (const GLuint texture = textures.*s.texture) list[count++] = {s.sampler, s.unit, texture};
+    return count;
 }
 
 }  // namespace
 
 void bindFrameworkTextures(ffglex::FFGLShader& program, const FrameworkTextures& textures) {
-    for (const Slot& s : kSlots) {
-        const GLuint texture = textures.*s.texture;
-        if (!texture) continue;
-        bindOnUnit(s.unit, texture);
-        program.SetInt(s.sampler, static_cast<int>(s.unit));
-    }
-    glActiveTexture(GL_TEXTURE0 + kMaskUnit);
+    UnitTexture list[kSlotCount];
+    bindUnitTextures(program, list, boundSlots(textures, list));
 }
 
 void unbindFrameworkTextures(const FrameworkTextures& textures) {
-    for (auto it = std::rbegin(kSlots); it != std::rend(kSlots); ++it)
-        if (textures.*(it->texture)) bindOnUnit(it->unit, 0);
-    glActiveTexture(GL_TEXTURE0 + kInputUnit);
+    UnitTexture list[kSlotCount];
+    unbindUnitTextures(list, boundSlots(textures, list));
 }
 
 }  // namespace orvo

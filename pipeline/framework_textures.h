@@ -19,7 +19,7 @@ struct FrameworkTextures {
 };
 
 // Binds every texture that is not 0 on its unit and points its sampler there on `program`
-// (current). Leaves the mask unit active.
+// (current), through bindUnitTextures (gl/unit_textures.h): unit 0 is active afterwards.
 void bindFrameworkTextures(ffglex::FFGLShader& program, const FrameworkTextures& textures);
 // Binds 0 on every unit bindFrameworkTextures used; leaves unit 0 active.
 void unbindFrameworkTextures(const FrameworkTextures& textures);

@@ -1,5 +1,7 @@
-// Texture units of the effect program and of its pre and state variants: where each sampler the
-// framework binds lives. Units 2, 7, 13 and 14 are left to the effect's own code.
+// Texture units with a meaning across passes: where each sampler the framework binds on the
+// effect program and its pre and state variants lives (units 2, 7, 13 and 14 are left to the
+// effect's own code), and the units of the debris render passes. A pass that reads only its own
+// inputs declares their units in its descriptor.
 #pragma once
 
 #include <GL/glew.h>
@@ -15,5 +17,11 @@ constexpr GLuint kRevealUnit = 6;     // revealField
 constexpr GLuint kStateUnit = 8;      // stateTex
 constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
 constexpr GLuint kInertiaUnit = 15;   // inertiaField
+
+// The debris render passes (picture, floor band and tiles).
+constexpr GLuint kDebrisPictureUnit = 0;  // fxTex: the effect's picture
+constexpr GLuint kDebrisAtlasUnit = 1;    // atlasTex
+constexpr GLuint kDebrisBinsUnit = 6;     // binTex: the tile masks
+constexpr GLuint kDebrisViewUnit = 7;     // viewTex: the pieces' view
 
 }  // namespace orvo

@@ -41,7 +41,7 @@ bool applySetting(FXBase& effect, const std::string& name, const std::string& va
     return true;
 }
 
-// The values the frame reads, under the names FXBase::readParams reads them by.
+// The values the frame reads, under the names FXBase reads them by.
 FrameParams frameParams(const FXBase& effect) {
     FrameParams p;
     const auto read = [&](const char* name, float& out) {
@@ -72,10 +72,10 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
     const FrameParams params = frameParams(gold);
     passes->clear();
 
-    // FXBase::Render: the render scale, the working size and the switches of the frame.
+    // FramePipeline::run: the render scale, the working size and the switches of the frame.
     const float scale = renderScaleFactor(params.renderScale, width, height);
     const Size working = workingSize(width, height, scale);
-    const bool revealActive = gold.motionReveal && params.motionMode > 0.5f && params.motion > 0.001f;
+    const bool revealActive = gold.configuration().fields.motionReveal && params.motionMode > 0.5f && params.motion > 0.001f;
     const bool debris = debrisWanted(params);
 
     // Each draw under its pass's name, with the pass's own account of its destination's size.
@@ -90,15 +90,15 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
 
     const int fieldRows = fieldHeight(width, height);
     // With the motion pass, its program draws the mask too (two outputs).
-    add(gold.motionPass ? motionDescriptor() : maskDescriptor(), 1, kFieldWidth, fieldRows);
+    add(gold.configuration().fields.motionPass ? motionDescriptor() : maskDescriptor(), 1, kFieldWidth, fieldRows);
     add(blurDescriptor(), 2, kFieldWidth, fieldRows);
     add(fieldStabiliserDescriptor(), 1, kFieldWidth, fieldRows);
     add(flowTermsDescriptor(), 1, kFieldWidth, fieldRows);
     add(physicsDescriptor(), 1, kFieldWidth, fieldRows);
-    if (inertiaPrefilterWanted(gold.genericInertia, working) && params.inertia > 0.0f)
+    if (inertiaPrefilterWanted(gold.configuration().fields.genericInertia, working) && params.inertia > 0.0f)
         add(inertiaPrefilterDescriptor(), 1, kFieldWidth, fieldRows);
 
-    add(gold.GetEffectPass(), 1, working.width, working.height);
+    add(gold.configuration().effectPass, 1, working.width, working.height);
     if (!debris && scale < 0.999f) add(blitDescriptor(), 1, width, height);
 
     if (debris) {
@@ -110,7 +110,7 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
         const int floorRows = static_cast<int>(debrisFloorBandTop(height) * static_cast<float>(height) + 0.5f);
         add(debrisRenderPictureDescriptor(0), 1, width, height - floorRows);
         add(debrisRenderPictureDescriptor(kFloorBand), 1, width, floorRows);
-        const int row = materialRow(materialOption(params.material), gold.autoMaterial);
+        const int row = materialRow(materialOption(params.material), gold.configuration().autoMaterial);
         // Every tile, as if a piece reached each (an upper bound): the pass shades only those a
         // piece reaches, in the program of the material's shape.
         add(debrisRenderTileDescriptor(kMaterialTable[row].mShape), 1, bins.width * kDebrisTileSize,

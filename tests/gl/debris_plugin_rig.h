@@ -20,7 +20,7 @@ enum MaterialOption { kNone = 0, kAuto = 1, kSolidOption = 3, kViscousOption = 6
 
 struct DebrisRig : HostRig {
     using HostRig::create;
-    Debris& debris() { return *fx()->GetDebris(); }
+    Debris& debris() { return fx()->pipeline().debris(); }
 };
 
 // A transparent picture with an opaque keyed disc (radius in frame heights) at (cx, cy) uv.

@@ -99,7 +99,7 @@ TEST(DebrisSetUp, ACompileFailureDisablesTheDebrisUntilGLDeinitialisation) {
     ASSERT_TRUE(rig.set("Material", kSolidOption));
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     EXPECT_EQ(debris.clock().counter, 0u);
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize, Size{});
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize, Size{});
 
     debris.release();
     EXPECT_FALSE(debris.unavailable());
@@ -170,7 +170,7 @@ TEST(DebrisFrame, MaterialAndAmountDecideTheFrame) {
         EXPECT_EQ(debris.lastUniforms().row, c.row);
         EXPECT_FLOAT_EQ(debris.lastUniforms().mCollide, c.mCollide);
         EXPECT_FLOAT_EQ(debris.lastUniforms().aspect, 64.0f / 36.0f);
-        EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize, (Size{64, 36}));
+        EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize, (Size{64, 36}));
     }
 }
 
@@ -183,8 +183,8 @@ TEST(DebrisFrame, ActiveDebrisAt75PercentDrawsTheSourceSmallAndSkipsTheBlit) {
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     EXPECT_EQ(rig.debris().sourceTarget()->width, 72u);
     EXPECT_EQ(rig.debris().sourceTarget()->height, 41u);
-    EXPECT_FALSE(rig.fx()->GetRenderScaleSlot().held());
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize, (Size{72, 41}));
+    EXPECT_FALSE(rig.fx()->pipeline().renderScaleSlot().held());
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize, (Size{72, 41}));
 }
 
 TEST(DebrisFrame, WithoutLivePiecesTheOutputIsTheEffectPictureAndEveryPixelIsWritten) {

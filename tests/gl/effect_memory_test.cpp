@@ -123,7 +123,7 @@ public:
         FindParam("Scope")->SetValue(0.0f);  // full frame: the host's picture is the input
     }
 
-    const EffectMemory& memory() const { return *GetEffectMemory(); }
+    const EffectMemory& memory() const { return pipeline().memory(); }
 
     double clock = 0.0;  // seconds
     MainPassView mainPass;
@@ -471,7 +471,7 @@ TEST(EffectMemory, GoldDrawsAndBindsNoneOfIt) {
     ASSERT_TRUE(rig.start());
     for (int k = 0; k < 3; ++k) ASSERT_EQ(rig.frame(100), ffgl::FF_SUCCESS);
 
-    const EffectMemory& memory = *gold.GetEffectMemory();
+    const EffectMemory& memory = gold.pipeline().memory();
     EXPECT_EQ(memory.preProgram(), 0u);
     EXPECT_EQ(memory.stateProgram(), 0u);
     EXPECT_FALSE(memory.echo().slot(0).allocated());

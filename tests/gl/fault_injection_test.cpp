@@ -95,12 +95,12 @@ TEST_F(FaultInjection, EachLazilyCompiledProgramSkipsItsFeatureUntilGLIsInitiali
         rig.set("Material", 1.0f);
         rig.set("Debris", 1.0f);
     };
-    const auto debrisRan = [](FXBase& fx) { return fx.GetDebris()->programsReady() && !fx.GetDebris()->unavailable(); };
+    const auto debrisRan = [](FXBase& fx) { return fx.pipeline().debris().programsReady() && !fx.pipeline().debris().unavailable(); };
     const Case cases[] = {
         {"reveal history", "uniform sampler2D histTex;", [](test::HostRig& rig) { rig.set("Motion_Mode", 1.0f); },
-         [](FXBase& fx) { return fx.GetFieldPasses()->revealTexture() != 0; }},
+         [](FXBase& fx) { return fx.pipeline().fieldPasses().revealTexture() != 0; }},
         {"blit", "fragColor = texture(src, uv);", [](test::HostRig& rig) { rig.set("Render_Scale", 3.0f); },
-         [](FXBase& fx) { return fx.GetRenderScaleSlot().held(); }},
+         [](FXBase& fx) { return fx.pipeline().renderScaleSlot().held(); }},
         {"debris simulation", "uniform float mSpawn;", debrisOn, debrisRan},
         {"debris atlas", "uniform sampler2D prevAtlas;", debrisOn, debrisRan},
         {"debris render", "uniform sampler2D atlasTex;", debrisOn, debrisRan},
@@ -178,13 +178,13 @@ TEST_F(FaultInjection, EveryAllocationOfAFrameCanFailAndIsRetriedNextFrame) {
 
             EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS) << when;
             FXBase& fx = *test::pluginObject<FXBase>(rig.instance);
-            EXPECT_EQ(fx.GetFieldTargets().width(), 480) << when;
-            EXPECT_TRUE(fx.GetFieldPasses()->inputStabiliser().size().width > 0) << when;
-            EXPECT_NE(fx.GetFieldPasses()->revealTexture(), 0u) << when;
+            EXPECT_EQ(fx.pipeline().fieldTargets().width(), 480) << when;
+            EXPECT_TRUE(fx.pipeline().fieldPasses().inputStabiliser().size().width > 0) << when;
+            EXPECT_NE(fx.pipeline().fieldPasses().revealTexture(), 0u) << when;
             if (setting.debris)
-                EXPECT_TRUE(fx.GetDebris()->targets().allocated() && fx.GetDebris()->sourceTarget()) << when;
+                EXPECT_TRUE(fx.pipeline().debris().targets().allocated() && fx.pipeline().debris().sourceTarget()) << when;
             else
-                EXPECT_TRUE(fx.GetRenderScaleSlot().held()) << when;
+                EXPECT_TRUE(fx.pipeline().renderScaleSlot().held()) << when;
             EXPECT_EQ(test::invalidPremultipliedPixels(rig.output.read()), 0) << when;
             rig.release();
             EXPECT_EQ(test::takeGLObjectCensus().differenceFrom(withKeeper), "") << when;
@@ -221,7 +221,7 @@ TEST_F(FaultInjection, SizesBeyondTheDriverLimitAreRefusedWithoutAGLError) {
     rig.output.bind();
     EXPECT_EQ(rig.instance.process(frame), ffgl::FF_SUCCESS);
     EXPECT_EQ(test::drainGLErrors(), "");
-    EXPECT_EQ(test::pluginObject<FXBase>(rig.instance)->GetFieldPasses()->inputStabiliser().size().width, 0);
+    EXPECT_EQ(test::pluginObject<FXBase>(rig.instance)->pipeline().fieldPasses().inputStabiliser().size().width, 0);
     EXPECT_EQ(test::invalidPremultipliedPixels(rig.output.read()), 0);
     rig.release();
     expectNothingLeft("after the instance");
@@ -246,7 +246,7 @@ TEST_F(FaultInjection, AResizeBackAfterAFailedResizeReallocatesEveryFieldTarget)
         const test::ScopedAllocationFailure third([&](unsigned, unsigned, GLenum) { return ++allocations == 3; });
         EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
     }
-    EXPECT_EQ(fx.GetFieldTargets().width(), 0) << "a size recorded although its targets failed";
+    EXPECT_EQ(fx.pipeline().fieldTargets().width(), 0) << "a size recorded although its targets failed";
     EXPECT_EQ(test::drainGLErrors(), "");
 
     ASSERT_TRUE(rig.resizeOutput(kWidth, kHeight));
@@ -255,7 +255,7 @@ TEST_F(FaultInjection, AResizeBackAfterAFailedResizeReallocatesEveryFieldTarget)
         EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
         // Surfaceless: framebuffer 0 is incomplete, so any draw that reaches it is an error.
         EXPECT_EQ(test::drainGLErrors(), "");
-        const FieldTargets& fields = fx.GetFieldTargets();
+        const FieldTargets& fields = fx.pipeline().fieldTargets();
         EXPECT_TRUE(fields.field.allocated() && fields.motion.allocated() && fields.physics.allocated() &&
                     fields.physicsVel.allocated());
         const host::Image picture = rig.output.read();

@@ -88,7 +88,7 @@ TEST_F(FieldPassesEndToEnd, MovingDiscDisplacesTheGoldAgainstTheMotionWithInerti
         rig->set("Edge_Smooth", 0.0f);
     }
     still.set("Inertia", 0.0f);
-    prefiltered.fx()->GetFieldPasses()->forceInertiaPrefilter = true;
+    prefiltered.fx()->pipeline().fieldPasses().forceInertiaPrefilter = true;
 
     float cx = 50.0f;
     float lagTaps = 0, lagPrefiltered = 0, lagStill = 0;
@@ -105,8 +105,8 @@ TEST_F(FieldPassesEndToEnd, MovingDiscDisplacesTheGoldAgainstTheMotionWithInerti
         lagTaps = std::max(lagTaps, truth - centroidX(b));
         lagPrefiltered = std::max(lagPrefiltered, truth - centroidX(c));
     }
-    EXPECT_TRUE(prefiltered.fx()->GetLastFrame().inertiaPrefilter);
-    EXPECT_FALSE(taps.fx()->GetLastFrame().inertiaPrefilter);
+    EXPECT_TRUE(prefiltered.fx()->pipeline().lastFrame().inertiaPrefilter);
+    EXPECT_FALSE(taps.fx()->pipeline().lastFrame().inertiaPrefilter);
     EXPECT_LT(lagStill, 0.25f) << "Inertia 0 keeps the gold on the body";
     EXPECT_GT(lagTaps, 2.0f) << "the gold lags behind the moving body";
     EXPECT_GT(lagPrefiltered, 2.0f);
@@ -126,7 +126,7 @@ TEST_F(FieldPassesEndToEnd, MotionRevealShowsTheInputUntilThePerformerMoves) {
         const host::Image out = rig.frame(picture);
         EXPECT_LE(largestDifference(out, picture), 2) << "a still performer shows the untouched input, frame " << frame;
     }
-    EXPECT_NE(rig.fx()->GetFieldPasses()->revealTexture(), 0u);
+    EXPECT_NE(rig.fx()->pipeline().fieldPasses().revealTexture(), 0u);
 
     host::Image out;
     for (int frame = 0; frame < 3; ++frame) {
@@ -160,18 +160,18 @@ TEST_F(FieldPassesEndToEnd, StabiliserFollowsScopeAndRenderScale) {
     const host::Image picture = discPicture(80.0f, 20.0f);
     rig.set("Scope", 0.0f);  // "Full Frame"
     rig.frame(picture);
-    FieldPasses& passes = *rig.fx()->GetFieldPasses();
-    EXPECT_EQ(rig.fx()->GetLastFrame().input, rig.input.name());
+    FieldPasses& passes = rig.fx()->pipeline().fieldPasses();
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().input, rig.input.name());
     EXPECT_FALSE(passes.inputStabiliser().pair().allocated());
 
     rig.set("Scope", 1.0f);  // "Person"
     rig.frame(picture);
     EXPECT_EQ(passes.inputStabiliser().size(), (Size{kWidth, kHeight}));
-    EXPECT_EQ(rig.fx()->GetLastFrame().input, passes.inputStabiliser().pair().latest().texture);
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().input, passes.inputStabiliser().pair().latest().texture);
 
     rig.set("Render_Scale", 3.0f);  // "50%"
     rig.frame(picture);
     EXPECT_EQ(passes.inputStabiliser().size(), (Size{kWidth / 2, kHeight / 2}));
-    EXPECT_EQ(rig.fx()->GetLastFrame().input, passes.inputStabiliser().pair().latest().texture);
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().input, passes.inputStabiliser().pair().latest().texture);
     EXPECT_EQ(test::drainGLErrors(), "");
 }

@@ -102,7 +102,7 @@ TEST_P(FieldsFreeRunning, LiteralChainAndFastPassesLeadToTheSamePicture) {
     test::LiteralFieldChain chain;
     ASSERT_TRUE(chain.compile());
     // The Gold effect runs the motion pass.
-    test::pluginObject<FXBase>(literal.instance())->GetFieldPasses()->referenceChain =
+    test::pluginObject<FXBase>(literal.instance())->pipeline().fieldPasses().referenceChain =
         [&chain](FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
             chain.run(ctx, fields, lastFrameTime, true);
         };

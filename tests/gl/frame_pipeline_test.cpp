@@ -56,7 +56,7 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     ASSERT_TRUE(rig.create(64, 36));
     ASSERT_TRUE(rig.instance.resize(1920, 1080));
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    const FieldTargets& fields = rig.fx()->GetFieldTargets();
+    const FieldTargets& fields = rig.fx()->pipeline().fieldTargets();
     EXPECT_EQ(fields.width(), 480);
     EXPECT_EQ(fields.height(), 270);
     const GLuint mask = fields.mask.texture, field0 = fields.field.targets[0].texture,
@@ -77,7 +77,7 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     (void)lastTimeBefore;
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     EXPECT_EQ(fields.height(), 853);
-    EXPECT_FLOAT_EQ(rig.fx()->GetTimeStep(), 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(rig.fx()->pipeline().timeStep(), 1.0f / 60.0f);
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 
@@ -93,7 +93,7 @@ TEST(FramePipeline, NoInputTextureFailsAndLeavesTheHostFramebufferAlone) {
     const host::Image untouched = rig.output.read();
     EXPECT_EQ(untouched.pixel(5, 5)[0], 64);
     EXPECT_EQ(untouched.pixel(5, 5)[2], 191);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);  // nothing allocated either
+    EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 0);  // nothing allocated either
 }
 
 TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
@@ -101,11 +101,11 @@ TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
     ASSERT_TRUE(rig.create(64, 36));
     ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));  // "50%"
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    const SharedTargetSlot& slot = rig.fx()->GetRenderScaleSlot();
+    const SharedTargetSlot& slot = rig.fx()->pipeline().renderScaleSlot();
     ASSERT_TRUE(slot.held());
     EXPECT_EQ(slot.record()->width, 32);
     EXPECT_EQ(slot.record()->height, 18);
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 32);
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize.width, 32);
 
     const std::vector<float> small = test::readTextureFloat(slot.target()->texture, 32, 18);
     host::Image out = rig.output.read();  // top row first
@@ -128,7 +128,7 @@ TEST(FramePipeline, HalfRenderScaleDrawsSmallAndStretchesOverTheViewport) {
     ASSERT_TRUE(full.create(64, 36));
     ASSERT_TRUE(full.instance.setParameter(test::parameterIndex("Render_Scale"), 1.0f));
     ASSERT_EQ(full.frame(), ffgl::FF_SUCCESS);
-    EXPECT_FALSE(full.fx()->GetRenderScaleSlot().held());
+    EXPECT_FALSE(full.fx()->pipeline().renderScaleSlot().held());
     EXPECT_EQ(test::drainGLErrors(), "");
 }
 
@@ -141,13 +141,13 @@ TEST(FramePipeline, ScaledInstancesShareOneTargetPerContext) {
         ASSERT_TRUE(rig->instance.setParameter(test::parameterIndex("Render_Scale"), 3.0f));
         ASSERT_EQ(rig->frame(), ffgl::FF_SUCCESS);
     }
-    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record(), b.fx()->GetRenderScaleSlot().record());
-    EXPECT_EQ(a.fx()->GetRenderScaleSlot().record()->referenceCount, 2);
+    EXPECT_EQ(a.fx()->pipeline().renderScaleSlot().record(), b.fx()->pipeline().renderScaleSlot().record());
+    EXPECT_EQ(a.fx()->pipeline().renderScaleSlot().record()->referenceCount, 2);
     EXPECT_EQ(sharedTargetPoolSize(), pool + 1);
-    const GLuint texture = b.fx()->GetRenderScaleSlot().target()->texture;
+    const GLuint texture = b.fx()->pipeline().renderScaleSlot().target()->texture;
     EXPECT_TRUE(a.instance.deinstantiate());
     EXPECT_TRUE(glIsTexture(texture));
-    EXPECT_EQ(b.fx()->GetRenderScaleSlot().record()->referenceCount, 1);
+    EXPECT_EQ(b.fx()->pipeline().renderScaleSlot().record()->referenceCount, 1);
     ASSERT_EQ(b.frame(), ffgl::FF_SUCCESS);
     EXPECT_TRUE(b.instance.deinstantiate());
     EXPECT_FALSE(glIsTexture(texture));
@@ -155,8 +155,11 @@ TEST(FramePipeline, ScaledInstancesShareOneTargetPerContext) {
 }
 
 // Hosts that leave their own state around a frame, the well-behaved and the ones that break the
-// default-state contract (blending or the scissor on, a program of theirs current): the frame
-// draws the same picture as for a default host, and the host gets its state back as it was.
+// default-state contract as real hosts do (blending or the scissor on, a program of theirs
+// current, face culling with clockwise front faces, sRGB writes into an sRGB framebuffer, a
+// colour mask, sampler objects on the first units, their textures on every unit up to 12, a
+// clear colour of their own): the frame draws the same picture as for a default host, with and
+// without the render scale and the debris, and the host gets its state back as it was.
 TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
     ASSERT_TRUE(test::ensureGLContext());
     const test::DemoClock clock;
@@ -164,13 +167,67 @@ TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
     PassProgram hostProgram;
     ASSERT_TRUE(hostProgram.compile(
         test::testPass("host", "#version 410 core\nin vec2 uv;\nout vec4 c;\nvoid main() { c = vec4(uv, 1.0, 1.0); }\n")));
+    // Point sampling that repeats: every pass would sample differently through it.
+    GLuint hostSampler = 0;
+    glGenSamplers(1, &hostSampler);
+    glSamplerParameteri(hostSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(hostSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(hostSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(hostSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     struct Case {
         const char* host;
         std::function<void()> leave;  // after the host's framebuffer and viewport are set
         std::function<void()> tidy;
+        std::function<void(Rig&)> prepare = [](Rig&) {};  // once, on the new instance's output
     };
     const Case cases[] = {
         {"default state", [] {}, [] {}},
+        {"face culling with clockwise front faces",
+         [] {
+             glEnable(GL_CULL_FACE);
+             glCullFace(GL_BACK);
+             glFrontFace(GL_CW);
+         },
+         [] {
+             glFrontFace(GL_CCW);
+             glDisable(GL_CULL_FACE);
+         }},
+        {"sRGB writes into an sRGB framebuffer", [] { glEnable(GL_FRAMEBUFFER_SRGB); },
+         [] { glDisable(GL_FRAMEBUFFER_SRGB); },
+         [](Rig& rig) {
+             glBindTexture(GL_TEXTURE_2D, rig.output.texture());
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, rig.output.width(), rig.output.height(), 0, GL_RGBA,
+                          GL_UNSIGNED_BYTE, nullptr);
+             glBindTexture(GL_TEXTURE_2D, 0);
+         }},
+        {"a colour mask without alpha", [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE); },
+         [] { glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); }},
+        {"sampler objects on units 0 and 1",
+         [&] {
+             glBindSampler(0, hostSampler);
+             glBindSampler(1, hostSampler);
+         },
+         [] {
+             glBindSampler(0, 0);
+             glBindSampler(1, 0);
+         }},
+        {"its textures on units 0 to 12, unit 5 active",
+         [&] {
+             for (GLenum unit = 0; unit <= 12; ++unit) {
+                 glActiveTexture(GL_TEXTURE0 + unit);
+                 glBindTexture(GL_TEXTURE_2D, hostTexture);
+             }
+             glActiveTexture(GL_TEXTURE5);
+         },
+         [] {
+             for (GLenum unit = 0; unit <= 12; ++unit) {
+                 glActiveTexture(GL_TEXTURE0 + unit);
+                 glBindTexture(GL_TEXTURE_2D, 0);
+             }
+             glActiveTexture(GL_TEXTURE0);
+         }},
+        {"a clear colour of its own", [] { glClearColor(0.1f, 0.2f, 0.3f, 0.4f); },
+         [] { glClearColor(0.0f, 0.0f, 0.0f, 0.0f); }},
         {"its texture on unit 13",
          [&] {
              glActiveTexture(GL_TEXTURE13);
@@ -199,15 +256,23 @@ TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
          [] { glDisable(GL_SCISSOR_TEST); }},
         {"its program current", [&] { glUseProgram(hostProgram.id()); }, [] { glUseProgram(0); }},
     };
-    for (float scale : {0.0f, 3.0f}) {  // "Auto" at a small size (full), and "50%"
+    struct Look {
+        const char* name;
+        float renderScale, material;
+    };
+    // "Auto" at a small size (full), "50%", and the debris (Material "Auto") at full size.
+    for (const Look& look : {Look{"full size", 0.0f, 0.0f}, Look{"half scale", 3.0f, 0.0f}, Look{"debris", 0.0f, 1.0f}}) {
         std::vector<host::Image> reference;
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string("a host with ") + c.host + ", scale option " + std::to_string(scale));
+            SCOPED_TRACE(std::string("a host with ") + c.host + ", " + look.name);
             Rig rig;
             // Wide and thin: the field keeps few rows and the frames are cheap.
             ASSERT_TRUE(rig.create(128, 12));
-            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), scale));
+            c.prepare(rig);
+            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Render_Scale"), look.renderScale));
             ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Motion_Mode"), 1.0f));
+            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Material"), look.material));
+            ASSERT_TRUE(rig.instance.setParameter(test::parameterIndex("Debris"), 1.0f));
             std::vector<host::Image> pictures;
             for (int i = 0; i < 2; ++i) {
                 glBindFramebuffer(GL_FRAMEBUFFER, rig.output.framebuffer());
@@ -233,6 +298,7 @@ TEST(FramePipeline, HostGLStateIsUntouchedByAFrameAndDoesNotChangeThePicture) {
         }
     }
     glDeleteTextures(1, &hostTexture);
+    glDeleteSamplers(1, &hostSampler);
     hostProgram.release();
 }
 
@@ -243,10 +309,10 @@ TEST(FramePipeline, FieldAllocationFailureFailsTheFrameAndIsRetried) {
         const test::ScopedAllocationFailure fieldTargets(
             [](unsigned w, unsigned, GLenum format) { return w == 480 && format == GL_RGBA16F; });
         EXPECT_EQ(rig.frame(), ffgl::FF_FAIL);
-        EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 0);
+        EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 0);
     }
     EXPECT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(rig.fx()->GetFieldTargets().width(), 480);
+    EXPECT_EQ(rig.fx()->pipeline().fieldTargets().width(), 480);
 }
 
 TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
@@ -264,8 +330,8 @@ TEST(FramePipeline, FailingBlitProgramFallsBackToFullSize) {
     }
     EXPECT_EQ(first, ffgl::FF_SUCCESS);
     EXPECT_EQ(second, ffgl::FF_SUCCESS);
-    EXPECT_FALSE(rig.fx()->GetRenderScaleSlot().held());
-    EXPECT_EQ(rig.fx()->GetLastFrame().mainDestinationSize.width, 0);  // drawn straight to the host
+    EXPECT_FALSE(rig.fx()->pipeline().renderScaleSlot().held());
+    EXPECT_EQ(rig.fx()->pipeline().lastFrame().mainDestinationSize.width, 0);  // drawn straight to the host
     // Reported once: the failure is remembered, not retried every frame.
     size_t reports = 0;
     for (size_t at = output.find("Fragment Shader error"); at != std::string::npos;

@@ -195,10 +195,10 @@ TEST_F(GLHygiene, SharedTargetsAndCachedProgramsGoExactlyWithTheirLastUser) {
         ASSERT_EQ(rig->frame(), ffgl::FF_SUCCESS);
     }
     FXBase* fx = test::pluginObject<FXBase>(second.instance);
-    const RenderTarget* debrisSource = fx->GetDebris()->sourceTarget();
+    const RenderTarget* debrisSource = fx->pipeline().debris().sourceTarget();
     ASSERT_NE(debrisSource, nullptr);
     const GLuint sharedTexture = debrisSource->texture, sharedFramebuffer = debrisSource->framebuffer;
-    EXPECT_EQ(test::pluginObject<FXBase>(first.instance)->GetDebris()->sourceTarget(), debrisSource);
+    EXPECT_EQ(test::pluginObject<FXBase>(first.instance)->pipeline().debris().sourceTarget(), debrisSource);
     const size_t entries = ProgramCache::instance().entryCount();
     ASSERT_GT(entries, cacheEntries_);
 

@@ -114,14 +114,14 @@ TEST(Lifecycle, GLReinitialisationRebuildsAndKeepsParameterValues) {
 
     FXBase* fx = test::pluginObject<FXBase>(instance);
     ASSERT_EQ(fx->DeInitGL(), ffgl::FF_SUCCESS);
-    EXPECT_EQ(fx->GetFieldTargets().width(), 0);
-    EXPECT_FALSE(fx->GetFieldTargets().mask.allocated());
+    EXPECT_EQ(fx->pipeline().fieldTargets().width(), 0);
+    EXPECT_FALSE(fx->pipeline().fieldTargets().mask.allocated());
     const ffgl::FFGLViewportStruct viewport{0, 0, 32, 18};
     ASSERT_EQ(fx->InitGL(&viewport), ffgl::FF_SUCCESS);
     EXPECT_FLOAT_EQ(instance.parameter(bands), 12.5f);
     ASSERT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
-    EXPECT_EQ(fx->GetFieldTargets().width(), 480);
-    EXPECT_TRUE(fx->GetFieldTargets().mask.allocated());
+    EXPECT_EQ(fx->pipeline().fieldTargets().width(), 480);
+    EXPECT_TRUE(fx->pipeline().fieldTargets().mask.allocated());
     // The rebuilt programs draw what the first ones drew, Bands 12.5 included: the bands of
     // another value, the default's, differ by far more (over the whole picture, of which the
     // person is a quarter).

@@ -101,8 +101,8 @@ TEST(PassDescriptors, EachProgramHasExactlyTheUniformsAndSamplersItsPassDeclares
     test::HostRig rig;
     ASSERT_TRUE(rig.create(48, 27));
     EveryMemoryEffect memory;
-    std::vector<PassDescriptorRef> passes = programCatalogue(*rig.fx());
-    for (const PassDescriptorRef& p : {memory.GetEffectPass(), memory.GetPrePass(), memory.GetStatePass()})
+    std::vector<PassDescriptorRef> passes = programCatalogue(rig.fx()->configuration());
+    for (const PassDescriptorRef& p : {memory.GetEffectPass(), memory.configuration().prePass, memory.configuration().statePass})
         passes.push_back(p);
     for (const PassDescriptorRef& pass : passes) {
         SCOPED_TRACE("pass " + pass->name);
@@ -132,7 +132,7 @@ TEST(PassDescriptors, EveryPassSetsWhatItDeclaresAndNothingElse) {
     // debris in every material, which between them use every piece shape.
     test::HostRig rig;
     ASSERT_TRUE(rig.create(96, 54));
-    rig.fx()->GetFieldPasses()->forceInertiaPrefilter = true;
+    rig.fx()->pipeline().fieldPasses().forceInertiaPrefilter = true;
     ASSERT_TRUE(rig.set("Motion_Mode", 1.0f));
     ASSERT_TRUE(rig.set("Render_Scale", 3.0f));
     for (int f = 0; f < 3; ++f) ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
@@ -142,7 +142,7 @@ TEST(PassDescriptors, EveryPassSetsWhatItDeclaresAndNothingElse) {
         ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     }
     std::vector<PassDescriptorRef> goldPasses;
-    for (const PassDescriptorRef& p : programCatalogue(*rig.fx()))
+    for (const PassDescriptorRef& p : programCatalogue(rig.fx()->configuration()))
         // Gold keeps no past pictures, and its motion pass draws the mask.
         if (p->name != "echo-copy" && p->name != "mask") goldPasses.push_back(p);
     {
@@ -170,7 +170,7 @@ TEST(PassDescriptors, EveryPassSetsWhatItDeclaresAndNothingElse) {
         SCOPED_TRACE("memory effect");
         std::map<std::string, std::set<std::string>> set = setByPass();
         std::vector<PassDescriptorRef> ran;
-        for (const PassDescriptorRef& p : programCatalogue(memory))
+        for (const PassDescriptorRef& p : programCatalogue(memory.configuration()))
             if (set.count(p->name)) ran.push_back(p);
         for (const char* name : {"effect", "effect-pre", "effect-state", "echo-copy", "mask"})
             EXPECT_EQ(set.count(name), 1u) << name << " did not run";

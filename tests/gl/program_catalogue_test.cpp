@@ -29,7 +29,7 @@ TEST(ProgramCatalogue, HoldsExactlyTheTextsThePluginCompiles) {
     const FXBase& gold = *test::pluginObject<FXBase>(rig.instance);
     std::set<std::string> catalogued;
     std::set<std::string> names;
-    for (const PassDescriptorRef& p : programCatalogue(gold)) {
+    for (const PassDescriptorRef& p : programCatalogue(gold.configuration())) {
         EXPECT_TRUE(names.insert(p->name).second) << "two programs named " << p->name;
         EXPECT_EQ(p->name.find_first_of(" \t\n"), std::string::npos) << p->name;
         ProgramSources sources;

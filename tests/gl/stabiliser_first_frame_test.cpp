@@ -35,7 +35,7 @@ TEST(InputStabiliserFirstFrame, FreshPairHoldsTransparentBlack) {
     ASSERT_EQ(instance.processFrame(input, output), ffgl::FF_SUCCESS);
 
     FXBase* fx = test::pluginObject<FXBase>(instance);
-    const PingPongPair& pair = fx->GetFieldPasses()->inputStabiliser().pair();
+    const PingPongPair& pair = fx->pipeline().fieldPasses().inputStabiliser().pair();
     ASSERT_TRUE(pair.allocated());
     const std::vector<float> written = test::readTextureFloat(pair.targets[pair.index].texture, w, h);
     const std::vector<float> untouched = test::readTextureFloat(pair.targets[pair.index ^ 1].texture, w, h);

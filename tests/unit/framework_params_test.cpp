@@ -38,12 +38,13 @@ TEST(FrameworkParams, GoldHasTwentyFourParametersInOrderWithDisplayNames) {
     EXPECT_EQ(gold.FindParam("Motion_Sens")->GetDisplayName(), "Motion Sens");
     EXPECT_EQ(gold.FindParam("Render_Scale")->GetDisplayName(), "Render Scale");
     EXPECT_EQ(gold.FindParam("Relief")->GetDisplayName(), "Relief");
-    EXPECT_TRUE(gold.motionPass);
-    EXPECT_TRUE(gold.motionReveal);
-    EXPECT_TRUE(gold.genericInertia);
-    EXPECT_EQ(gold.autoMaterial, 4);
-    EXPECT_FALSE(gold.statePass || gold.prePass || gold.brandOverlay);
-    EXPECT_EQ(gold.echoFrames, 0);
+    EXPECT_TRUE(gold.configuration().fields.motionPass);
+    EXPECT_TRUE(gold.configuration().fields.motionReveal);
+    EXPECT_TRUE(gold.configuration().fields.genericInertia);
+    EXPECT_EQ(gold.configuration().autoMaterial, 4);
+    const orvo::EffectMemorySettings& memory = gold.configuration().memory;
+    EXPECT_FALSE(memory.statePass || memory.prePass || gold.configuration().brandOverlay);
+    EXPECT_EQ(memory.echoFrames, 0);
     EXPECT_EQ(gold.FindParam("Studio_3D"), nullptr);
     EXPECT_FLOAT_EQ(gold.FindParam("Scope")->GetValue(), 1.0f);        // "Person"
     EXPECT_FLOAT_EQ(gold.FindParam("Mask_Source")->GetValue(), 0.0f);  // "Alpha (OrvoAlpha)"
@@ -96,17 +97,17 @@ TEST(FrameworkParams, FeatureSwitchesFollowTheEffect) {
     };
     for (const Case& c : cases) {
         TestEffect effect(c.source, c.ownMotionSens, c.make3D, c.autoMaterial, c.maskPreset);
-        EXPECT_EQ(effect.motionPass, c.motion) << c.what;
-        EXPECT_EQ(effect.motionReveal, c.motion) << c.what;
+        EXPECT_EQ(effect.configuration().fields.motionPass, c.motion) << c.what;
+        EXPECT_EQ(effect.configuration().fields.motionReveal, c.motion) << c.what;
         EXPECT_EQ(effect.FindParam("Motion_Mode") != nullptr, c.motion) << c.what;
         EXPECT_EQ(effect.FindParam("Motion_Decay") != nullptr, c.motion) << c.what;
-        EXPECT_EQ(effect.genericInertia, c.inertia) << c.what;
+        EXPECT_EQ(effect.configuration().fields.genericInertia, c.inertia) << c.what;
         EXPECT_EQ(effect.FindParam("Studio_3D") != nullptr, c.studio) << c.what;
-        EXPECT_EQ(effect.autoMaterial, c.storedAutoMaterial) << c.what;
+        EXPECT_EQ(effect.configuration().autoMaterial, c.storedAutoMaterial) << c.what;
         EXPECT_FLOAT_EQ(effect.FindParam("Scope")->GetDefault(), c.scope) << c.what;
         EXPECT_FLOAT_EQ(effect.FindParam("Mask_Source")->GetDefault(), c.maskSource) << c.what;
         EXPECT_EQ(effect.FindParam("Amount")->GetDisplayName(), "Amount") << c.what;
-        const std::string& text = effect.GetEffectText().text;
+        const std::string& text = effect.BuildFragmentShader();
         EXPECT_NE(text.find(std::string("#define FX_GENERIC_INERTIA ") + (c.inertia ? "1" : "0")), std::string::npos);
         EXPECT_NE(text.find(std::string("#define FX_MAKE_3D ") + (c.studio ? "1" : "0")), std::string::npos);
         EXPECT_NE(text.find(std::string("#define FX_MOTION_REVEAL ") + (c.motion ? "1" : "0")), std::string::npos);

@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     // Building the instance assembles its texts; nothing here needs a GL context.
     const Velk_Gold gold;
     if (list) {
-        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold)) std::printf("%s\n", p->name.c_str());
+        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold.configuration())) std::printf("%s\n", p->name.c_str());
         return 0;
     }
     if (program) {
-        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold)) {
+        for (const orvo::PassDescriptorRef& p : orvo::programCatalogue(gold.configuration())) {
             if (p->name != program) continue;
             print(stage && std::strcmp(stage, "vertex") == 0 ? p->vertexText() : p->fragmentText());
             return 0;

@@ -101,6 +101,7 @@ ffgl::FFResult FXBase::Render(ffgl::ProcessOpenGLStruct* frame) {
     dt_ = ctx.dt;
     ctx.restoreHostViewport();
     afterFieldPasses();
+    if (flowDrift) drawFlowDrift(ctx);
 
     markStage(kPassHist, stageGroups);
     if (echoFrames > 0) memory_->runHist(ctx);

@@ -79,6 +79,7 @@ void FXBase::drawMainPass(FrameContext& ctx, bool offscreen) {
     textures.mask = fields_.field.latest().texture;
     if (motionPass) textures.motion = fields_.motion.latest().texture;
     textures.physics = fields_.physics.latest().texture;
+    textures.drift = ctx.driftField;
     const bool bindInertia = genericInertia && ctx.inertiaPrefilter;
     if (bindInertia) textures.inertia = fields_.inertia.texture;
     if (genericInertia) shader.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);

@@ -8,6 +8,7 @@
 #include "ffgl/plugin_clock.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
+#include "pipeline/flow_drift.h"
 
 FXBase::FXBase() {
     memory_ = std::make_unique<orvo::EffectMemory>();
@@ -65,11 +66,16 @@ ffgl::FFResult FXBase::Init() {
         return ffgl::FF_FAIL;
     if (echoFrames > 0 && !memory_->compileEchoProgram()) return ffgl::FF_FAIL;
     if (!fieldPasses_->compileStabiliserAndPhysicsPrograms()) return ffgl::FF_FAIL;
+    if (flowDrift) {
+        if (!drift_) drift_ = std::make_unique<orvo::FlowDrift>();
+        if (!drift_->compile()) return ffgl::FF_FAIL;
+    }
     return ffgl::FF_SUCCESS;
 }
 
 ffgl::FFResult FXBase::Clean() {
     if (fieldPasses_) fieldPasses_->release();
+    if (drift_) drift_->releaseAll();
     memory_->release();
     debris_->release();
     fields_.release();

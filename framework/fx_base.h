@@ -14,13 +14,23 @@
 #include "pipeline/effect_memory.h"
 #include "gl/shared_target_pool.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace orvo {
 class FieldPasses;
+class FlowDrift;
 class Debris;
 }  // namespace orvo
+
+#if defined(ORVO_TEST_HOOKS)
+namespace orvo::testing {
+// When set, setupEffect builds an effect from what this returns for its source (a test's variant
+// of a shipped effect); an empty function builds from the source again.
+void setEffectSourceEdit(std::function<std::string(const std::string&)> edit);
+}  // namespace orvo::testing
+#endif
 
 class FXBase : public ffglqs::Effect {
 public:
@@ -33,6 +43,7 @@ public:
     bool motionPass = false;        // motion history pass runs
     bool motionReveal = false;      // FX_MOTION_REVEAL; reveal history
     bool genericInertia = false;    // FX_GENERIC_INERTIA; inertia pre-filter
+    bool flowDrift = false;         // the source reads flowDrift: the drift pass runs
     bool statePass = false;
     bool prePass = false;
     int echoFrames = 0;             // echo history depth, 0 = off
@@ -92,6 +103,7 @@ private:
     bool chooseMainDestination(orvo::FrameContext& ctx, bool* offscreen, bool* scaled, bool* debrisActive);
     void drawMainPass(orvo::FrameContext& ctx, bool offscreen);
     void drawBlit(const orvo::FrameContext& ctx);
+    void drawFlowDrift(orvo::FrameContext& ctx);
 
     orvo::framework::AssembledText effectText_;
     orvo::framework::AssembledText prePassText_;
@@ -117,6 +129,7 @@ private:
         ffglqs::Param* lumaKey = nullptr;
         ffglqs::Param* renderScale = nullptr;
         ffglqs::Param* delay = nullptr;
+        ffglqs::Param* flow = nullptr;  // the drift's rate
     } params_;
 
     // Per-context state.
@@ -124,6 +137,7 @@ private:
     std::unique_ptr<orvo::FieldPasses> fieldPasses_;
     std::unique_ptr<orvo::EffectMemory> memory_;
     std::unique_ptr<orvo::Debris> debris_;
+    std::unique_ptr<orvo::FlowDrift> drift_;  // when flowDrift
     orvo::SharedTargetSlot renderScaleSlot_;
     orvo::Size renderScaleSize_;
     orvo::PassProgram blitProgram_;

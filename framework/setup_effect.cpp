@@ -11,7 +11,22 @@
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
 
-void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterialRow, int maskPreset) {
+#if defined(ORVO_TEST_HOOKS)
+namespace {
+std::function<std::string(const std::string&)> g_sourceEdit;
+}  // namespace
+
+void orvo::testing::setEffectSourceEdit(std::function<std::string(const std::string&)> edit) {
+    g_sourceEdit = std::move(edit);
+}
+#endif
+
+void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMaterialRow, int maskPreset) {
+#if defined(ORVO_TEST_HOOKS)
+    const std::string source = g_sourceEdit ? g_sourceEdit(effectSource) : effectSource;
+#else
+    const std::string& source = effectSource;
+#endif
     autoMaterial = std::clamp(autoMaterialRow, 0, 9);
 
     // An effect that declares its own Motion_Sens handles motion itself.
@@ -26,6 +41,8 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
 
     // An effect that reads the body physics itself moves with the body on its own.
     genericInertia = source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
+    // The drift is written once a frame only for an effect that reads it.
+    flowDrift = source.find("flowDrift(") != std::string::npos;
 
     if (make3D != 0) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
 
@@ -60,7 +77,8 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
 
     using orvo::framework::EffectVariant;
     const orvo::framework::EffectPassFeatures features{motionPass, motionReveal, genericInertia, prePass,
-                                                       statePass,  echoFrames,   brandOverlay};
+                                                       statePass,  echoFrames,   brandOverlay,
+                                                       flowDrift};
     SetEffectPass(orvo::framework::effectPass(KitPass("effect", {}), effectText_, features, EffectVariant::Main));
     if (prePass)
         prePassDescriptor_ = orvo::framework::effectPass(KitPass("effect-pre", {}), prePassText_, features, EffectVariant::Pre);
@@ -87,6 +105,7 @@ void FXBase::cacheParams() {
     params_.lumaKey = FindParam("Luma_Key");
     params_.renderScale = FindParam("Render_Scale");
     params_.delay = FindParam("Delay");
+    params_.flow = FindParam("Flow");
 }
 
 orvo::FrameParams FXBase::readParams() const {

@@ -65,6 +65,7 @@ struct FrameContext {
     // What the effect lends the passes for this frame.
     const FieldTargets* fields = nullptr;  // allocated at the field size before the first pass
     bool motionField = false;              // the effect runs the motion pass
+    GLuint driftField = 0;                 // the frame's flow drift, once drawn; 0 when the effect reads none
     int autoMaterial = 0;                  // debris material row of Material "Auto"
     float beatClock = 0.0f;                // before the main pass advances it
     // Sets the kit's standard and parameter uniforms on a program built with the kit's prefix.

@@ -136,9 +136,8 @@ void main() {
     float m = maskAt(uv) * smoothstep(Luma_Gate, Luma_Gate + 0.08, L);
     float r = mix(1.0, 9.0, Smooth);
     float t = time * Flow;
-    // A slow drift of about +-0.005 uv makes the relief flow like liquid.
-    vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),
-                   fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;
+    // A slow drift of about +-0.005 uv makes the relief flow like liquid (phase t).
+    vec2 w = flowDrift(uv);
     vec2 o = vec2(1.5 * r) * tx;
     vec2 g = vec2(hAt(uv + w + vec2(o.x, 0.0), r) - hAt(uv + w - vec2(o.x, 0.0), r),
                   hAt(uv + w + vec2(0.0, o.y), r) - hAt(uv + w - vec2(0.0, o.y), r));

@@ -1,7 +1,8 @@
-// The flow drift drawn once a frame on its grid and read bilinearly, against the literal drift:
-// Gold built from its source with the eight noises per pixel put back (a test-only variant), both
-// instances fed the same moving performer frame by frame, over the looks of the golden and look
-// tests. And an effect of a user's that calls flowDrift gets the frame's drift.
+// The flow drift drawn once a frame on its grid and read bilinearly, against the literal program:
+// Gold built from its source with the eight noises per pixel put back and the savings after them
+// undone (a test-only variant), both instances fed the same moving performer frame by frame, over
+// the looks of the golden and look tests. And an effect of a user's that calls flowDrift gets the
+// frame's drift.
 #include "framework/fx_base.h"
 #include "host/plugin_host.h"
 #include "support/gl_test_context.h"
@@ -33,20 +34,49 @@ constexpr double kMeanAllowed = 1.0;
 constexpr int kMaxAllowed = 2;
 constexpr double kShareBeyondMaxAllowed = 0.015;
 
-// The drift as Gold worked it out per pixel before the drift pass.
-const char* const kDriftRead = "vec2 w = flowDrift(uv);";
-const char* const kLiteralDrift =
-    "vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),"
-    " fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;";
+// Gold's source as it was before the drift pass and the savings after it: each piece of today's
+// text and what it replaced. The literal drift, the relief's luma with three divisions, the rim
+// tube's noise worked out before the test that it cannot show.
+struct Replacement {
+    const char* now;
+    const char* before;
+};
+const Replacement kLiteralPieces[] = {
+    {"vec2 w = flowDrift(uv);",
+     "vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),"
+     " fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;"},
+    {R"(float LU(vec2 p) {
+    vec4 c = srcPM(p);
+    return c.a > 1e-4 ? luma(c.rgb) / c.a : 0.0;
+})",
+     "float LU(vec2 p) { return luma(srcRGB(p)); }"},
+    {R"(    float b = field(uv).b;
+    // The noise moves the tube by less than 0.725 * lumpy: beyond that it cannot show.
+    float w0 = 1.0 - abs(b - cb) / hw;
+    if (w0 + 0.725 * lumpy <= 0.0) return vec4(0.0);
+    vec2 pp = toP(uv);
+    float nz = (fbm2(7.0 * pp + vec2(0.0, 0.1 * time)) - 0.5) * lumpy * 1.2
+             + (vnoise(30.0 * pp) - 0.5) * lumpy * 0.25;
+    float w = w0 + nz;
+)",
+     R"(    vec2 pp = toP(uv);
+    float nz = (fbm2(7.0 * pp + vec2(0.0, 0.1 * time)) - 0.5) * lumpy * 1.2
+             + (vnoise(30.0 * pp) - 0.5) * lumpy * 0.25;
+    float b = field(uv).b;
+    float w = 1.0 - abs(b - cb) / hw + nz;
+)"},
+};
 
 std::string withLiteralDrift(const std::string& source) {
-    const std::size_t at = source.find(kDriftRead);
-    if (at == std::string::npos) {
-        ADD_FAILURE() << "the effect source no longer reads the drift as \"" << kDriftRead << "\"";
-        return source;
-    }
     std::string literal = source;
-    literal.replace(at, std::string(kDriftRead).size(), kLiteralDrift);
+    for (const Replacement& r : kLiteralPieces) {
+        const std::size_t at = literal.find(r.now);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "Gold's source no longer holds:\n" << r.now;
+            continue;
+        }
+        literal.replace(at, std::string(r.now).size(), r.before);
+    }
     return literal;
 }
 

@@ -15,8 +15,10 @@ constexpr GLenum kFlowDriftFormat = GL_RG16F;
 extern const char* const kFlowDriftMain;
 const PassDescriptorRef& flowDriftDescriptor();
 
-// The grid: the field's size. The drift's finest octave spans about 11 of its texels, so the
-// bilinear read stays within a few 1e-5 uv of the formula at any output size.
+// The grid: the field's size, whatever the output's. The drift's finest octave spans about 11 of
+// its texels; read bilinearly it lies within 1.4e-4 uv of the formula (tests/gl/flow_drift_test.cpp).
+// An eighth of the output held the picture worse at 1920 x 1080, half of it better for four times
+// the pass (docs/performance.md, section 8).
 Size flowDriftSize(const FrameContext& ctx);
 
 class FlowDrift : public OneProgramPass {

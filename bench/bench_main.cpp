@@ -17,7 +17,7 @@ namespace {
 const char* const kUsage =
     "usage: orvo-bench CASE [--plugin MODULE] [--baseline MODULE] [--sizes WxH,WxH...]\n"
     "                  [--repeats N] [--warmup N] [--looks default|debris|both] [--keys FILE]\n"
-    "cases: stages scale (orvo-bench-stages only), frames debris-cost fields instances cpu memory info\n"
+    "cases: stages scale (orvo-bench-stages only), frames debris-cost fields main-pass instances cpu memory info\n"
     "       pictures (with --baseline; --repeats is the number of frames)\n";
 
 bool parseSizes(const char* text, std::vector<Size>* sizes) {
@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::function<int(const Options&)>> cases = {
         {"stages", runStagesCase}, {"scale", runScaleCase},   {"frames", runFramesCase}, {"debris-cost", runDebrisCostCase},
         {"fields", runFieldsCase},
+        {"main-pass", runMainPassCase},
         {"instances", runInstancesCase}, {"cpu", runCpuCase}, {"memory", runMemoryCase},
         {"info", runInfoCase}, {"pictures", runPicturesCase}};
     const auto it = cases.find(argv[1]);

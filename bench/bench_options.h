@@ -38,6 +38,8 @@ int runDebrisCostCase(const Options& options);
 // The "fields" stage of --plugin against --baseline, interleaved frame by frame; both modules
 // built by bench/stage-module.
 int runFieldsCase(const Options& options);
+// The "main" stage (and "fields" beside it) of --plugin against --baseline, the same way.
+int runMainPassCase(const Options& options);
 // A fixed number of frames marked for callgrind (collection on only inside the frame calls),
 // one dump per look.
 int runCpuCase(const Options& options);

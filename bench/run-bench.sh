@@ -22,6 +22,8 @@ baseline=${ORVO_BENCH_BASELINE:-b2b94f3986985500d6980ea923ab5b6e1a52cfff}
 debris_baseline=${ORVO_BENCH_DEBRIS_BASELINE:-506dd13a12cfa5fcec83fb87a9bb0cf778ec930a}
 # The tree just before the performer fields' flow terms and single physics pass.
 fields_baseline=${ORVO_BENCH_FIELDS_BASELINE:-506dd13a12cfa5fcec83fb87a9bb0cf778ec930a}
+# The tree just before the flow drift was drawn once a frame.
+main_baseline=${ORVO_BENCH_MAIN_BASELINE:-2fddde4e15482039e1af36469cb26161dd75fa37}
 jobs=${ORVO_JOBS:-2}
 out=$bench_dir/bench-out
 doc=docs/performance.md
@@ -48,16 +50,22 @@ before_module=$bench_dir/baseline/OrvoGold.so
 debris_before_module=$bench_dir/debris-baseline/OrvoGold.so
 after_module=$bench_dir/OrvoGold.so
 
-# Stage-timing modules (bench/stage-module) of this tree and of the fields baseline, so the
-# "fields" stage of both is read side by side in one process.
-fields_src=$bench_dir/fields-baseline-src
-[[ $fields_src = /* ]] || fields_src=$root/$fields_src
-rm -rf "$fields_src"
-mkdir -p "$fields_src"
-git archive "$fields_baseline" | tar -x -C "$fields_src"
-for side in after before; do
+# Stage-timing modules (bench/stage-module) of this tree and of the fields and main baselines, so
+# the "fields" and "main" stages of two trees are read side by side in one process.
+baseline_tree() {
+  local src=$bench_dir/$2-baseline-src
+  [[ $src = /* ]] || src=$root/$src
+  rm -rf "$src"
+  mkdir -p "$src"
+  git archive "$1" | tar -x -C "$src"
+  echo "$src"
+}
+fields_src=$(baseline_tree "$fields_baseline" fields)
+main_src=$(baseline_tree "$main_baseline" main)
+for side in after before main-before; do
   tree=$root
   [ "$side" = before ] && tree=$fields_src
+  [ "$side" = main-before ] && tree=$main_src
   cmake -S bench/stage-module -B "$bench_dir/stage-module-$side" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DORVO_SOURCE_TREE="$tree" >/dev/null
   cmake --build "$bench_dir/stage-module-$side" -j"$jobs" --target OrvoGoldStages
@@ -89,6 +97,10 @@ echo "bench: stages, debris look"
 echo "bench: the fields stage, before and after"
 "$bench" fields --looks default --repeats 7 --warmup 2 --plugin "$bench_dir/stage-module-after/OrvoGoldStages.so" \
   --baseline "$bench_dir/stage-module-before/OrvoGoldStages.so" --keys "$keys" > "$out/fields.md"
+echo "bench: the main pass, before and after the flow drift"
+"$bench" main-pass --looks default --sizes 1920x1080 --repeats 7 --warmup 2 \
+  --plugin "$bench_dir/stage-module-after/OrvoGoldStages.so" \
+  --baseline "$bench_dir/stage-module-main-before/OrvoGoldStages.so" --keys "$keys" > "$out/main-pass.md"
 echo "bench: Auto render scale above 3840x2160"
 "$stages" scale --repeats 1 --warmup 1 --keys "$keys" > "$out/scale.md"
 echo "bench: memory"
@@ -119,6 +131,7 @@ export ORVO_BENCH_RENDERER="$renderer" ORVO_BENCH_LOAD_BEFORE="$load_before" ORV
 export ORVO_BENCH_MINUTES=$(( (finished - started + 59) / 60 )) ORVO_BENCH_BASELINE_COMMIT=$(git rev-parse --short "$baseline")
 export ORVO_BENCH_DEBRIS_BASELINE_COMMIT=$(git rev-parse --short "$debris_baseline")
 export ORVO_BENCH_FIELDS_BASELINE_COMMIT=$(git rev-parse --short "$fields_baseline")
+export ORVO_BENCH_MAIN_BASELINE_COMMIT=$(git rev-parse --short "$main_baseline")
 bash bench/write-performance-doc.sh "$out" > "$doc"
 echo "bench: wrote $doc"
 ORVO_BENCH_BUILD_DIR=$bench_dir bash bench/run-gpu-cost.sh

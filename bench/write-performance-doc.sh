@@ -262,6 +262,30 @@ What changed:
   fields run free over a moving disc put the Gold picture up to 0.22/255 (mean) from the
   literal chain's, with 1.5 to 1.9 % of its pixels more than 4/255 away; as they are, 0.02/255
   and 0.17 % (\`tests/gl/fields_free_running_test.cpp\`).
+
+### The main pass and the flow drift
+
+The "main" stage of this tree against the tree before the flow drift was drawn once a frame
+(commit ${ORVO_BENCH_MAIN_BASELINE_COMMIT:-?}), both stage-timing modules in one \`orvo-bench
+main-pass\` process as above. The drift pass draws after the fields, so it counts in this tree's
+"fields"; "main + fields" holds both.
+EOF
+cat "$out/main-pass.md"
+cat <<EOF
+
+What changed:
+
+- The relief's drift, two fractal sums of four 3D simplex noises, is worked out once a frame per
+  texel of a grid of the field's size (\`pipeline/flow_drift.cpp\`, half floats) and read with
+  one linear sample per pixel (\`flowDrift\`), not eight noises per pixel. Read so, it lies within
+  1.4e-4 uv of the formula. A grid of an eighth of the output (240 × 135 at 1920x1080) put 2.4 %
+  of the channels more than 2 steps from the literal program with Flow 3; one of half the output
+  (960 × 540) 0.4 %, for four times the drift pass; the field's grid 1.0 %, with means below
+  0.14 step in every look. Any change of the drift moves a few pixels a lot: moving the literal
+  drift by 2e-6 uv puts 0.07 to 0.23 % of the channels more than 2 steps away
+  (\`tests/gl/flow_drift_test.cpp\`).
+- The relief's 20 input taps take their luma with one division instead of three, and the rim
+  tube works out its noise only where the tube can show.
 EOF
 # Section 9 is filled in by bench/run-gpu-cost.sh, which run-bench.sh runs after this.
 cat <<EOF
@@ -300,5 +324,6 @@ it found it), so those binds stay; the changes remove the driver round trips aro
 - On the CPU the plugin's own code runs $(fmt 0 cpu.after.default.plugin_ir) instructions per frame plus $(fmt 0 cpu.after.default.runtime_ir) in the C/C++ library (before: $(fmt 0 cpu.before.default.plugin_ir) and $(fmt 0 cpu.before.default.runtime_ir)), and makes $(fmt 0 cpu.after.default.gl_calls) GL calls (before: $(fmt 0 cpu.before.default.gl_calls)); with debris $(fmt 0 cpu.after.debris.gl_calls) (before: $(fmt 0 cpu.before.debris.gl_calls)). That is small against the driver's own work for those calls ($(fmt 0 cpu.after.default.driver_ir) instructions on the calling thread): on this renderer the frame is bound by the shaders, and the after ÷ before times of section 2 stay within the noise.
 - A "Viscous" debris frame costs $(fmt 2 debris_cost.640x360.debris_over_default)×, $(fmt 2 debris_cost.1280x720.debris_over_default)× and $(fmt 2 debris_cost.1920x1080.debris_over_default)× the default frame at 640x360, 1280x720 and 1920x1080 (before the tile binning and the changes after it: $(fmt 1 debris_cost.640x360.before.debris_over_default)×, $(fmt 1 debris_cost.1280x720.before.debris_over_default)× and $(fmt 1 debris_cost.1920x1080.before.debris_over_default)×); the debris stage is $(percent stages.debris.1920x1080.debris stages.debris.1920x1080.frame) % of a 1920x1080 debris frame.
 - The performer fields ("fields" stage) cost $(fmt 2 fields.default.640x360.ratio)×, $(fmt 2 fields.default.1280x720.ratio)× and $(fmt 2 fields.default.1920x1080.ratio)× the build before the flow terms at 640x360, 1280x720 and 1920x1080 (section 8; $(fmt 0 fields.default.1920x1080.after) ms against $(fmt 0 fields.default.1920x1080.before) ms at 1920x1080).
+- The main pass costs $(fmt 2 main.default.1920x1080.ratio)× the tree before the flow drift at 1920x1080 ($(fmt 0 main.default.1920x1080.after) ms against $(fmt 0 main.default.1920x1080.before) ms), $(fmt 2 main.default.1920x1080.with_fields_ratio)× with the fields stage that now draws the drift (section 8).
 - At 1920x1080 the instance holds $(fmt 1 memory.default.textures_mib) MiB of textures ($(fmt 1 memory.debris.textures_mib) MiB with debris); the benchmark process peaked at $(fmt 0 memory.peak_rss_mib) MiB resident.
 EOF

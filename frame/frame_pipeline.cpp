@@ -7,6 +7,7 @@
 #include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
+#include "pipeline/flow_drift.h"
 #include "pipeline/stage_finish.h"
 
 namespace orvo {
@@ -63,11 +64,17 @@ bool FramePipeline::compile() {
     if (!fieldPasses_->compileFieldPrograms()) return false;
     if (!memory_->compileStateAndPrePrograms(c.statePass, c.prePass)) return false;
     if (c.memory.echoFrames > 0 && !memory_->compileEchoProgram()) return false;
-    return fieldPasses_->compileStabiliserAndPhysicsPrograms();
+    if (!fieldPasses_->compileStabiliserAndPhysicsPrograms()) return false;
+    if (c.flowDrift) {
+        if (!drift_) drift_ = std::make_unique<FlowDrift>();
+        if (!drift_->compile()) return false;
+    }
+    return true;
 }
 
 void FramePipeline::release() {
     fieldPasses_->release();
+    if (drift_) drift_->releaseAll();
     memory_->release();
     debris_->release();
     fields_.release();
@@ -131,6 +138,7 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     dt_ = ctx.dt;
     ctx.restoreHostViewport();
     hooks.afterFieldPasses();
+    if (c.flowDrift) drawFlowDrift(ctx, request);
 
     markStage(kPassHist, stageGroups);
     if (c.memory.echoFrames > 0) memory_->runHist(ctx);

@@ -25,6 +25,7 @@ namespace orvo {
 class FieldPasses;
 class EffectMemory;
 class Debris;
+class FlowDrift;
 
 // What the adapter hands one frame.
 struct FrameRequest {
@@ -80,12 +81,15 @@ private:
     void drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram, bool offscreen, float beatClock,
                       FrameHooks& hooks);
     void drawBlit(const FrameContext& ctx);
+    // The frame's flow drift, after the fields, for every variant of the effect program to read.
+    void drawFlowDrift(FrameContext& ctx, const FrameRequest& request);
 
     EffectConfigurationRef configuration_;
     FieldTargets fields_;
     std::unique_ptr<FieldPasses> fieldPasses_;
     std::unique_ptr<EffectMemory> memory_;
     std::unique_ptr<Debris> debris_;
+    std::unique_ptr<FlowDrift> drift_;  // when the effect reads the drift
     SharedTargetSlot renderScaleSlot_;
     PassProgram blitProgram_;
     bool blitFailed_ = false;  // not retried until release()

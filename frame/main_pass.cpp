@@ -83,6 +83,7 @@ void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& shader, 
     textures.mask = fields_.field.latest().texture;
     if (c.fields.motionPass) textures.motion = fields_.motion.latest().texture;
     textures.physics = fields_.physics.latest().texture;
+    textures.drift = ctx.driftField;
     const bool bindInertia = c.fields.genericInertia && ctx.inertiaPrefilter;
     if (bindInertia) textures.inertia = fields_.inertia.texture;
     if (c.fields.genericInertia) shader.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);

@@ -5,6 +5,7 @@
 #include "pipeline/body_physics.h"
 #include "pipeline/echo_history.h"
 #include "pipeline/field_stabiliser.h"
+#include "pipeline/flow_drift.h"
 #include "pipeline/inertia_prefilter.h"
 #include "pipeline/input_stabiliser.h"
 #include "pipeline/mask_field.h"
@@ -22,6 +23,7 @@ std::vector<PassDescriptorRef> programCatalogue(const EffectConfiguration& effec
           physicsDescriptor(), inputStabiliserDescriptor(), fieldStabiliserDescriptor(), inertiaPrefilterDescriptor(),
           revealDescriptor(), blitDescriptor()})
         passes.push_back(pass);
+    passes.push_back(flowDriftDescriptor());
     for (const PassDescriptorRef& pass : debrisPasses()) passes.push_back(pass);
     return passes;
 }

@@ -19,6 +19,7 @@ PassDescriptorRef effectPass(PassDescriptor pass, const AssembledText& text, con
     sampler("maskField", kMaskUnit);
     if (f.motionPass) sampler("motionField", kMotionUnit);
     sampler("physField", kPhysicsUnit);
+    if (f.flowDrift) sampler("driftField", kDriftUnit);
     uniform("fieldTexel");
     uniform("beatClock");
     if (main && f.motionReveal) sampler("revealField", kRevealUnit);

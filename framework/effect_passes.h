@@ -16,6 +16,7 @@ struct EffectPassFeatures {
     bool statePass = false;       // stateTex, stateTexel, stateDt
     int echoFrames = 0;           // echoTex0..3, echoAge, echoCount (main pass)
     bool brandOverlay = false;    // the brand uniforms a derived effect sets
+    bool flowDrift = false;       // driftField (every variant)
 };
 
 enum class EffectVariant { Main, Pre, State };

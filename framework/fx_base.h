@@ -12,8 +12,17 @@
 #include "frame/frame_pipeline.h"
 #include "pipeline/frame_context.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#if defined(ORVO_TEST_HOOKS)
+namespace orvo::testing {
+// When set, setupEffect builds an effect from what this returns for its source (a test's variant
+// of a shipped effect); an empty function builds from the source again.
+void setEffectSourceEdit(std::function<std::string(const std::string&)> edit);
+}  // namespace orvo::testing
+#endif
 
 class FXBase : public ffglqs::Effect, protected orvo::FrameHooks {
 public:
@@ -72,6 +81,7 @@ private:
         ffglqs::Param* lumaKey = nullptr;
         ffglqs::Param* renderScale = nullptr;
         ffglqs::Param* delay = nullptr;
+        ffglqs::Param* flow = nullptr;  // the drift's rate
     } params_;
 
     // The demo clock's previous time (the wall clock keeps its own, in the kit's plugin).

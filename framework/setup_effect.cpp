@@ -13,7 +13,22 @@
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
 
-void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterialRow, int maskPreset) {
+#if defined(ORVO_TEST_HOOKS)
+namespace {
+std::function<std::string(const std::string&)> g_sourceEdit;
+}  // namespace
+
+void orvo::testing::setEffectSourceEdit(std::function<std::string(const std::string&)> edit) {
+    g_sourceEdit = std::move(edit);
+}
+#endif
+
+void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMaterialRow, int maskPreset) {
+#if defined(ORVO_TEST_HOOKS)
+    const std::string source = g_sourceEdit ? g_sourceEdit(effectSource) : effectSource;
+#else
+    const std::string& source = effectSource;
+#endif
     auto configuration = std::make_shared<orvo::EffectConfiguration>();
     orvo::EffectConfiguration& c = *configuration;
     c.autoMaterial = std::clamp(autoMaterialRow, 0, 9);
@@ -33,6 +48,8 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
     // An effect that reads the body physics itself moves with the body on its own.
     c.fields.genericInertia =
         source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
+    // The drift is written once a frame only for an effect that reads it.
+    c.flowDrift = source.find("flowDrift(") != std::string::npos;
 
     if (make3D != 0) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
 
@@ -64,7 +81,7 @@ void FXBase::setupEffect(const std::string& source, int make3D, int autoMaterial
     switches.brand = c.brandOverlay;
     const EffectPassFeatures features{c.fields.motionPass, c.fields.motionReveal, c.fields.genericInertia,
                                       c.memory.prePass,    c.memory.statePass,   c.memory.echoFrames,
-                                      c.brandOverlay};
+                                      c.brandOverlay,      c.flowDrift};
     c.effectPass = effectPass(KitPass("effect", {}), assembleEffectText(source, switches), features, EffectVariant::Main);
     if (c.memory.prePass)
         c.prePass = effectPass(KitPass("effect-pre", {}), assemblePrePassText(source), features, EffectVariant::Pre);
@@ -96,6 +113,7 @@ void FXBase::cacheParams() {
     params_.lumaKey = FindParam("Luma_Key");
     params_.renderScale = FindParam("Render_Scale");
     params_.delay = FindParam("Delay");
+    params_.flow = FindParam("Flow");
 }
 
 orvo::FrameParams FXBase::readParams() const {
@@ -119,5 +137,11 @@ orvo::FrameParams FXBase::readParams() const {
     read(params_.lumaKey, p.lumaKey);
     read(params_.renderScale, p.renderScale);
     read(params_.delay, p.delay);
+    // The drift's rate is the value the effect's own Flow uniform has.
+    if (params_.flow) {
+        float value[4] = {1.0f, 0.0f, 0.0f, 0.0f};
+        params_.flow->GetUniformValue(value);
+        p.flowRate = value[0];
+    }
     return p;
 }

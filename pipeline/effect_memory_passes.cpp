@@ -40,6 +40,7 @@ void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& 
     textures.mask = ctx.fields->field.latest().texture;
     if (ctx.motionField) textures.motion = ctx.fields->motion.latest().texture;
     textures.physics = ctx.fields->physics.latest().texture;
+    textures.drift = ctx.driftField;
     program.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
     program.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
     // These passes run before the main pass advances the beat clock.

@@ -32,6 +32,7 @@ struct FrameParams {
     float lumaKey = 0.12f;
     float renderScale = 0.0f;
     float delay = -1.0f;  // seconds; below 0 when the effect has no Delay parameter
+    float flowRate = 1.0f;  // the drift's rate: the uniform value of Flow, 1 when the effect has none
 };
 
 struct FrameContext {
@@ -64,6 +65,7 @@ struct FrameContext {
     // What the effect lends the passes for this frame.
     const FieldTargets* fields = nullptr;  // allocated at the field size before the first pass
     bool motionField = false;              // the effect runs the motion pass
+    GLuint driftField = 0;                 // the frame's flow drift, once drawn; 0 when the effect reads none
     int autoMaterial = 0;                  // debris material row of Material "Auto"
     float beatClock = 0.0f;                // before the main pass advances it
     // The kit's standard and parameter uniforms of this frame, for a program built with the

@@ -21,6 +21,7 @@ constexpr Slot kSlots[] = {
     {&FrameworkTextures::mask, kMaskUnit, "maskField"},
     {&FrameworkTextures::motion, kMotionUnit, "motionField"},
     {&FrameworkTextures::physics, kPhysicsUnit, "physField"},
+    {&FrameworkTextures::drift, kDriftUnit, "driftField"},
     {&FrameworkTextures::inertia, kInertiaUnit, "inertiaField"},
     {&FrameworkTextures::reveal, kRevealUnit, "revealField"},
 };

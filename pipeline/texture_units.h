@@ -1,5 +1,5 @@
 // Texture units with a meaning across passes: where each sampler the framework binds on the
-// effect program and its pre and state variants lives (units 2, 7, 13 and 14 are left to the
+// effect program and its pre and state variants lives (units 2, 13 and 14 are left to the
 // effect's own code), and the units of the debris render passes. A pass that reads only its own
 // inputs declares their units in its descriptor.
 #pragma once
@@ -14,6 +14,7 @@ constexpr GLuint kMotionUnit = 3;     // motionField
 constexpr GLuint kPreUnit = 4;        // preTex
 constexpr GLuint kPhysicsUnit = 5;    // physField
 constexpr GLuint kRevealUnit = 6;     // revealField
+constexpr GLuint kDriftUnit = 7;      // driftField
 constexpr GLuint kStateUnit = 8;      // stateTex
 constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
 constexpr GLuint kInertiaUnit = 15;   // inertiaField

@@ -22,7 +22,11 @@ for i in "${!layers[@]}"; do rank[${layers[$i]}]=$i; done
 status=0
 for dir in */; do
   dir=${dir%/}
-  [ "$dir" = build ] || [ "$dir" = third_party ] || [ -n "${rank[$dir]+x}" ] && continue
+  [ "$dir" = third_party ] || [ -n "${rank[$dir]+x}" ] && continue
+  # Build folders (build, build-asan, build-windows...) and whatever else git ignores hold
+  # generated sources, not ours.
+  [[ $dir == build* ]] && continue
+  git check-ignore -q "$dir/" 2>/dev/null && continue
   if [ -n "$(find "$dir" -name '*.h' -o -name '*.cpp' | head -1)" ]; then
     echo "folder $dir holds sources but is no layer"
     status=1

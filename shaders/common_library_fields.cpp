@@ -26,6 +26,7 @@ uniform vec4 echoAge;             // seconds, x for echoTex0 .. w for echoTex3
 uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
+uniform sampler2D driftField;     // rg: flowDriftAt(toP(uv), time * Flow), once a frame
 
 vec4 motionAt(vec2 p) { return texture(motionField, clamp(p, 0.0, 1.0)); }
 vec2 bodyVel(vec2 p) { return texture(physField, clamp(p, 0.0, 1.0)).rg; }
@@ -45,6 +46,9 @@ vec4 stateAt(vec2 p) { return texture(stateTex, clamp(p, 0.0, 1.0)); }
 vec4 stateCell(vec2 p) { return texelFetch(stateTex, _cellIndex(p, textureSize(stateTex, 0)), 0); }
 vec4 preAt(vec2 p) { return texture(preTex, clamp(p, 0.0, 1.0)); }
 vec4 preCell(vec2 p) { return texelFetch(preTex, _cellIndex(p, textureSize(preTex, 0)), 0); }
+// The frame's flow drift at p, for the phase time * Flow (time alone without a Flow parameter):
+// written on a grid of the field's size by a pass of its own, read bilinearly.
+vec2 flowDrift(vec2 p) { return texture(driftField, clamp(p, 0.0, 1.0)).rg; }
 )glsl";
 
 // P space is (uv.x * ASPECT, uv.y): isotropic on screen, one unit high.

@@ -1,4 +1,4 @@
-// Hashes, value noise, 3D simplex noise and their fractal sums.
+// Hashes, value noise, 3D simplex noise, their fractal sums and the flow drift built on them.
 #include "shaders/common_library_sections.h"
 
 namespace orvo::shaders::common {
@@ -105,6 +105,12 @@ float fbm3(vec3 p) {
         amplitude *= 0.5;
     }
     return 0.5 + 0.5 * sum / 0.9375;
+}
+// The flow drift at P (aspect space) for phase t: a slow displacement of about +-0.005 uv that
+// makes a picture flow like liquid. Eight simplex noises: flowDrift(uv) reads it from a texture.
+vec2 flowDriftAt(vec2 P, float t) {
+    return (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)), fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t)))
+            - 0.5) * 0.01;
 }
 )glsl";
 

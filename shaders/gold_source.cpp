@@ -9,7 +9,11 @@ const char* const kGoldSource =
     R"glsl(// Velk helpers
 #define SETUP vec2 uv = i_uv / maxUV; vec2 P = toP(uv); vec2 tx = 1.0 / max(resolution, vec2(1.0)); vec4 s4 = srcPM(uv); float a = s4.a; vec3 s = a > 1e-4 ? s4.rgb / a : vec3(0.0); float L = luma(s);
 vec3 S(vec2 p) { return srcRGB(p); }
-float LU(vec2 p) { return luma(srcRGB(p)); }
+// luma(srcRGB(p)) with one division instead of three.
+float LU(vec2 p) {
+    vec4 c = srcPM(p);
+    return c.a > 1e-4 ? luma(c.rgb) / c.a : 0.0;
+}
 float tick(float r) { return floor(time * r); }
 float grain(float amt) { return (hash21(gl_FragCoord.xy + fract(time * 13.7) * 97.0) - 0.5) * amt; }
 vec3 rgb2hsv(vec3 c) {
@@ -111,11 +115,14 @@ vec4 rimTube(vec2 uv, float width, vec3 c0, vec3 c1, vec3 hi, float gloss, float
     if (width <= 0.001) return vec4(0.0);
     float hw = 0.05 + 0.14 * width;
     float cb = 0.5 + 0.2 * inset;
+    float b = field(uv).b;
+    // The noise moves the tube by less than 0.725 * lumpy: beyond that it cannot show.
+    float w0 = 1.0 - abs(b - cb) / hw;
+    if (w0 + 0.725 * lumpy <= 0.0) return vec4(0.0);
     vec2 pp = toP(uv);
     float nz = (fbm2(7.0 * pp + vec2(0.0, 0.1 * time)) - 0.5) * lumpy * 1.2
              + (vnoise(30.0 * pp) - 0.5) * lumpy * 0.25;
-    float b = field(uv).b;
-    float w = 1.0 - abs(b - cb) / hw + nz;
+    float w = w0 + nz;
     if (w <= 0.0) return vec4(0.0);
     vec2 e = fieldTexel * 1.5;
     float wx = abs(field(uv + vec2(e.x, 0.0)).b - cb) - abs(field(uv - vec2(e.x, 0.0)).b - cb);
@@ -136,9 +143,8 @@ void main() {
     float m = maskAt(uv) * smoothstep(Luma_Gate, Luma_Gate + 0.08, L);
     float r = mix(1.0, 9.0, Smooth);
     float t = time * Flow;
-    // A slow drift of about +-0.005 uv makes the relief flow like liquid.
-    vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),
-                   fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;
+    // A slow drift of about +-0.005 uv makes the relief flow like liquid (phase t).
+    vec2 w = flowDrift(uv);
     vec2 o = vec2(1.5 * r) * tx;
     vec2 g = vec2(hAt(uv + w + vec2(o.x, 0.0), r) - hAt(uv + w - vec2(o.x, 0.0), r),
                   hAt(uv + w + vec2(0.0, o.y), r) - hAt(uv + w - vec2(0.0, o.y), r));

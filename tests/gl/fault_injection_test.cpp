@@ -5,6 +5,7 @@
 #include "framework/fx_base.h"
 #include "gl/program_cache.h"
 #include "pipeline/field_passes.h"
+#include "pipeline/flow_drift.h"
 #include "gl/render_target.h"
 #include "gl/shared_target_pool.h"
 #include "support/gl_hygiene_fixture.h"
@@ -166,7 +167,8 @@ TEST_F(FaultInjection, EveryAllocationOfAFrameCanFailAndIsRetriedNextFrame) {
             if (setting.debris) rig.set("Material", 1.0f);
             orvo::testing::setAllocationFailure([&](unsigned width, unsigned, GLenum format) {
                 if (++allocations != failing) return false;
-                fieldTargetFailed = width == 480 && format != GL_RGBA8;
+                // The flow drift's grid is as wide as the field, but a frame without it still draws.
+                fieldTargetFailed = width == 480 && format != GL_RGBA8 && format != kFlowDriftFormat;
                 return true;
             });
             const ffgl::FFResult first = rig.frame();

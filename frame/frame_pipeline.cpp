@@ -142,7 +142,7 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     markStage(kPassMain, stageGroups);
     const MainDestination destination = chooseMainDestination(ctx);
     // The main pass advances the beat clock; the passes before it read the value it had.
-    drawMainPass(ctx, effectProgram, destination.offscreen, beatClock_.advance(request.barPhase), hooks);
+    drawMainPass(ctx, effectProgram, destination, beatClock_.advance(request.barPhase), hooks);
 
     markStage(kPassBlit, stageGroups);
     if (destination.scaled) drawBlit(ctx);

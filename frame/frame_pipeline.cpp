@@ -129,7 +129,6 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     markStage(kPassFields, stageGroups);
     fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
     dt_ = ctx.dt;
-    ctx.restoreHostViewport();
     hooks.afterFieldPasses();
 
     markStage(kPassHist, stageGroups);
@@ -149,7 +148,6 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
 
     markStage(kPassDebris, stageGroups);
     if (destination.debrisActive) debris_->run(ctx);
-    ctx.restoreHostViewport();
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
     stageFinishMark(kPassSectionCount);

@@ -93,7 +93,6 @@ void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings)
         writeIndex_ = (writeIndex_ + 1) % frames;
     }
     lastCapture_ = now;
-    ctx.restoreHostViewport();
 }
 
 void EchoHistory::lendTextures(int frames, std::vector<UnitTexture>& textures) const {

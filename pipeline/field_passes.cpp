@@ -67,7 +67,6 @@ void FieldPasses::runStab(FrameContext& ctx) {
         reveal_.draw(*ctx.quad, stabilised.targets[stabilised.index].texture,
                      stabilised.targets[stabilised.index ^ 1].texture, u);
     }
-    ctx.restoreHostViewport();
 }
 
 void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {

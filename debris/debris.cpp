@@ -120,7 +120,6 @@ void Debris::run(FrameContext& ctx) {
     runAtlasPass(atlas_, atlas, targets_.nextAtlas(), uniforms_.aspect, *ctx.quad);
 
     targets_.flip();
-    ctx.restoreHostViewport();
     RenderInputs render;
     render.fxTex = source->texture;
     render.atlasTex = targets_.currentAtlas().texture;

@@ -13,7 +13,6 @@ void FramePipeline::drawFlowDrift(FrameContext& ctx, const FrameRequest& request
     // into the render-scale target, else the kit's (the host viewport).
     const Size resolution = ctx.scale < 0.999f ? ctx.working : Size{request.reportedWidth, request.reportedHeight};
     ctx.driftField = drift_->draw(ctx, phase, resolution);
-    ctx.restoreHostViewport();
 }
 
 }  // namespace orvo

@@ -136,7 +136,6 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     markStage(kPassFields, stageGroups);
     fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
     dt_ = ctx.dt;
-    ctx.restoreHostViewport();
     hooks.afterFieldPasses();
     if (c.flowDrift) drawFlowDrift(ctx, request);
 
@@ -150,14 +149,13 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     markStage(kPassMain, stageGroups);
     const MainDestination destination = chooseMainDestination(ctx);
     // The main pass advances the beat clock; the passes before it read the value it had.
-    drawMainPass(ctx, effectProgram, destination.offscreen, beatClock_.advance(request.barPhase), hooks);
+    drawMainPass(ctx, effectProgram, destination, beatClock_.advance(request.barPhase), hooks);
 
     markStage(kPassBlit, stageGroups);
     if (destination.scaled) drawBlit(ctx);
 
     markStage(kPassDebris, stageGroups);
     if (destination.debrisActive) debris_->run(ctx);
-    ctx.restoreHostViewport();
 
 #if defined(ORVO_BENCH_STAGE_FINISH)
     stageFinishMark(kPassSectionCount);

@@ -70,16 +70,16 @@ public:
     const FrameContext& lastFrame() const { return lastFrame_; }
 
 private:
-    // The "main" stage's destination: the host's framebuffer (false), the debris source target
-    // or the render-scale target, bound, cleared and set as the viewport.
+    // The "main" stage's destination: the host's framebuffer (no target), the debris source
+    // target or the render-scale target.
     struct MainDestination {
-        bool offscreen = false;
+        const RenderTarget* target = nullptr;
         bool scaled = false;        // the render-scale target: the blit follows
         bool debrisActive = false;  // the debris source target: the debris passes follow
     };
     MainDestination chooseMainDestination(FrameContext& ctx);
-    void drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram, bool offscreen, float beatClock,
-                      FrameHooks& hooks);
+    void drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& effectProgram, const MainDestination& destination,
+                      float beatClock, FrameHooks& hooks);
     void drawBlit(const FrameContext& ctx);
     // The frame's flow drift, after the fields, for every variant of the effect program to read.
     void drawFlowDrift(FrameContext& ctx, const FrameRequest& request);

@@ -7,6 +7,7 @@
 #include "frame/frame_pipeline.h"
 #include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
+#include "pipeline/effect_program_draw.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/framework_textures.h"
 #include "pipeline/texture_units.h"
@@ -38,71 +39,55 @@ const PassDescriptorRef& blitDescriptor() {
 
 FramePipeline::MainDestination FramePipeline::chooseMainDestination(FrameContext& ctx) {
     MainDestination chosen;
-    const RenderTarget* destination = nullptr;
     if (debris_->decideActive(ctx)) {
-        destination = debris_->sourceTarget();
-        chosen.debrisActive = destination != nullptr;
+        chosen.target = debris_->sourceTarget();
+        chosen.debrisActive = chosen.target != nullptr;
     }
-    if (!destination && ctx.scale < 0.999f) {
+    if (!chosen.target && ctx.scale < 0.999f) {
         if (!blitProgram_.ready() && !blitFailed_) blitFailed_ = !blitProgram_.compile(blitDescriptor());
         if (blitProgram_.ready() && renderScaleSlot_.Acquire(ctx.working.width, ctx.working.height)) {
-            destination = renderScaleSlot_.target();
+            chosen.target = renderScaleSlot_.target();
             chosen.scaled = true;
         }
     }
-    if (!destination) {
-        // Straight into the host's framebuffer, at the viewport it set.
-        ctx.restoreHostViewport();
-        return chosen;
-    }
-    chosen.offscreen = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, destination->framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(destination->width), static_cast<GLsizei>(destination->height));
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ctx.mainDestinationSize = {static_cast<int>(destination->width), static_cast<int>(destination->height)};
+    if (chosen.target)
+        ctx.mainDestinationSize = {static_cast<int>(chosen.target->width), static_cast<int>(chosen.target->height)};
     return chosen;
 }
 
-void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& shader, bool offscreen, float beatClock,
-                                 FrameHooks& hooks) {
+void FramePipeline::drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& shader,
+                                 const MainDestination& destination, float beatClock, FrameHooks& hooks) {
     const EffectConfiguration& c = *configuration_;
-    // The kit set the effect program's standard and parameter uniforms; the passes before this
-    // one leave program 0 current, so make it current again.
-    glUseProgram(shader.GetGLID());
-    shader.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
-    shader.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-    if (offscreen)
-        shader.Set("resolution", static_cast<float>(ctx.mainDestinationSize.width),
-                   static_cast<float>(ctx.mainDestinationSize.height));
+    EffectProgramDraw draw;
+    draw.name = "main";
+    // Straight into the host's framebuffer at the viewport it set, or into a target of ours,
+    // cleared first, at the size effect code then measures in.
+    draw.destination = destination.target;
+    draw.clearDestination = destination.target != nullptr;
+    if (destination.target) draw.resolution = ctx.mainDestinationSize;
+    // The kit set the effect program's standard and parameter uniforms at the frame's start.
+    draw.sendKitUniforms = false;
+    draw.beatClock = beatClock;
 
-    shader.Set("beatClock", beatClock);
-
-    FrameworkTextures textures;
-    textures.input = ctx.input;
-    textures.mask = fields_.field.latest().texture;
-    if (c.fields.motionPass) textures.motion = fields_.motion.latest().texture;
-    textures.physics = fields_.physics.latest().texture;
-    textures.drift = ctx.driftField;
+    FrameworkTextures framework = frameTextures(ctx);
     const bool bindInertia = c.fields.genericInertia && ctx.inertiaPrefilter;
-    if (bindInertia) textures.inertia = fields_.inertia.texture;
-    if (c.fields.genericInertia) shader.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-    if (c.fields.motionReveal) textures.reveal = fieldPasses_->revealTexture();
-    bindFrameworkTextures(shader, textures);
-    memory_->bindForMainPass(shader, ctx);
+    if (bindInertia) framework.inertia = fields_.inertia.texture;
+    if (c.fields.motionReveal) framework.reveal = fieldPasses_->revealTexture();
+    draw.textures = frameworkTextureList(framework);
+    memory_->lendToMainPass(draw.textures);
 
-    if (c.brandOverlay) hooks.bindBrandUniforms(shader.GetGLID());
-    hooks.beforeMainDraw();
-    ctx.quad->Draw();
-    ORVO_CHECK_PASS("main", __FILE__, __LINE__);
-    hooks.afterMainDraw();
-    if (c.brandOverlay) hooks.afterBrandDraw();
-
-    // Unwind: effect memory's units, the framework's, the program and the framebuffer.
-    memory_->unbindAfterMainPass();
-    unbindFrameworkTextures(textures);
-    glUseProgram(0);
-    if (offscreen) ctx.bindHostFramebuffer();
+    drawEffectProgram(
+        shader, ctx, draw,
+        [&](ffglex::FFGLShader& program) {
+            if (c.fields.genericInertia) program.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
+            memory_->setMainPassUniforms(program, ctx.now);
+            if (c.brandOverlay) hooks.bindBrandUniforms(program.GetGLID());
+            hooks.beforeMainDraw();
+        },
+        [&] {
+            hooks.afterMainDraw();
+            if (c.brandOverlay) hooks.afterBrandDraw();
+        });
 }
 
 void FramePipeline::drawBlit(const FrameContext& ctx) {

@@ -1,6 +1,7 @@
 #include "gl/pass_descriptor.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace orvo {
 
@@ -88,6 +89,19 @@ std::vector<ShaderChunk> splitIntoChunks(const std::string& text, const std::vec
             out.back().text += text.substr(done);
     }
     return out;
+}
+
+void passViewport(const PassDescriptor* pass, bool intoTargetOfOurs, int destinationWidth, int destinationHeight,
+                  const GLint hostViewport[4], GLint out[4]) {
+    if (intoTargetOfOurs) {
+        out[0] = out[1] = 0;
+        out[2] = destinationWidth;
+        out[3] = destinationHeight;
+        return;
+    }
+    assert((!pass || pass->viewport == PassViewport::Host) && "a destination-sized pass drawn into the host's framebuffer");
+    (void)pass;
+    for (int i = 0; i < 4; ++i) out[i] = hostViewport[i];
 }
 
 }  // namespace orvo

@@ -39,6 +39,7 @@ struct PassUniform {
 };
 
 // The viewport of a draw: the whole of its destination, or the viewport the host set for the frame.
+// Every draw sets its own (passViewport); the host gets its viewport back when the frame ends.
 enum class PassViewport { Destination, Host };
 
 struct PassDescriptor {
@@ -64,6 +65,13 @@ struct PassDescriptor {
     // Whether the sampler or value uniform of that name may go unread (false when undeclared).
     bool mayGoUnread(const std::string& name) const;
 };
+
+// The viewport a draw of `pass` sets, into out: the whole of a target of ours it draws into
+// (destinationWidth x destinationHeight), else the host viewport, which only a pass declared
+// PassViewport::Host (or one without a descriptor) may draw at. A pass drawn at the host
+// viewport into a target of ours would be cut to the target or leave part of it undrawn.
+void passViewport(const PassDescriptor* pass, bool intoTargetOfOurs, int destinationWidth, int destinationHeight,
+                  const GLint hostViewport[4], GLint out[4]);
 
 // Descriptors are shared: a program keeps its own as long as it holds the program.
 using PassDescriptorRef = std::shared_ptr<const PassDescriptor>;

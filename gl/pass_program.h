@@ -1,7 +1,7 @@
 // Framework pass programs and the protocol for drawing one pass: bind the destination, set the
 // viewport to its size, bind samplers and uniforms, draw the quad, then unbind the samplers and
-// the program and go back to the frame's framebuffers. The viewport stays the pass's: each stage
-// restores the host's viewport once its passes are done.
+// the program and go back to the frame's framebuffers. The viewport stays the pass's: every draw
+// sets its own, and the host gets its viewport back when the frame ends (ScopedFrameState).
 #pragma once
 
 #include "diagnostics/shader_failure.h"

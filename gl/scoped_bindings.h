@@ -50,8 +50,9 @@ private:
 // - every colour channel is written;
 // - no sampler object is bound on the units a frame draws with (each texture's own parameters
 //   apply);
-// and afterwards the host gets back those, its clear colour (our clears set their own), its
-// active unit and the 2D texture it had on each of those units (our passes leave 0 there).
+// and afterwards the host gets back those, its viewport and clear colour (each draw and clear of
+// ours sets its own), its active unit and the 2D texture it had on each of those units (our
+// passes leave 0 there).
 class ScopedFrameState {
 public:
     // Units 0..15: every unit a pass of ours binds (GL 4.1 has at least 16 per fragment stage).
@@ -65,6 +66,7 @@ public:
         glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit_);
         for (int unit = 0; unit < kUnits; ++unit) {
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
@@ -82,6 +84,7 @@ public:
         }
         glActiveTexture(static_cast<GLenum>(activeUnit_));
         glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
         for (int i = 0; i < kCount; ++i)
             if (wasOn_[i]) glEnable(kCapabilities[i]);
@@ -96,6 +99,7 @@ private:
     GLboolean wasOn_[kCount] = {};
     GLboolean colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLfloat clearColor_[4] = {};
+    GLint viewport_[4] = {};
     GLint activeUnit_ = GL_TEXTURE0;
     GLint textures_[kUnits] = {};
     GLint samplers_[kUnits] = {};

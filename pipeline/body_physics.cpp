@@ -168,8 +168,8 @@ void BodyPhysics::release() {
 void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
     const int index = fields.physics.index;
     const GLuint field = fields.field.latest().texture;
-    const GLuint phys = fields.physics.targets[index].texture;
-    const GLuint physV = fields.physicsVel.targets[index].texture;
+    const GLuint phys = fields.physics.body[index].texture;
+    const GLuint physV = fields.physics.spring[index].texture;
     drawPass(fields.flowOutputs, flowTerms_, {{"fieldTex", field}, {"previousTex", physV}, {"physTex", phys}},
              *ctx.quad, [](PassProgram&) {});
     drawPass(fields.physicsOutputs[index ^ 1], physics_,
@@ -178,13 +178,11 @@ void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
              *ctx.quad, [&](PassProgram& p) {
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("dt", ctx.dt);
-                 p.set("warm", warmFlag(fields.physicsWarm));
+                 p.set("warm", warmFlag(fields.physics.warm));
                  p.set("inertia", ctx.params.inertia);
              });
-    // The velocity pair has no index of its own: it follows the physics pair's.
     fields.physics.flip();
-    fields.physicsVel.index = fields.physics.index;
-    countDown(fields.physicsWarm);
+    countDown(fields.physics.warm);
 }
 
 }  // namespace orvo

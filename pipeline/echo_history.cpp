@@ -93,28 +93,22 @@ void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings)
         writeIndex_ = (writeIndex_ + 1) % frames;
     }
     lastCapture_ = now;
-    ctx.restoreHostViewport();
 }
 
-bool EchoHistory::bind(ffglex::FFGLShader& program, double now, int frames) {
-    if (!sizing_.recorded()) return false;
+void EchoHistory::lendTextures(int frames, std::vector<UnitTexture>& textures) const {
+    if (!sizing_.recorded()) return;
+    for (int i = 0; i < kEchoSlots; ++i)
+        textures.push_back({kEchoSamplers[i], kEchoFirstUnit + static_cast<GLuint>(i),
+                            slots_[echoSlot(writeIndex_, i, frames)].texture});
+}
+
+void EchoHistory::setUniforms(ffglex::FFGLShader& program, double now, int frames) const {
+    if (!sizing_.recorded()) return;
     float age[kEchoSlots];
-    UnitTexture textures[kEchoSlots];
-    for (int i = 0; i < kEchoSlots; ++i) {
-        const int s = echoSlot(writeIndex_, i, frames);
-        textures[i] = {kEchoSamplers[i], kEchoFirstUnit + static_cast<GLuint>(i), slots_[s].texture};
-        age[i] = std::max(0.0f, static_cast<float>(now - captureTime_[s]));
-    }
-    bindUnitTextures(program, textures, kEchoSlots);
+    for (int i = 0; i < kEchoSlots; ++i)
+        age[i] = std::max(0.0f, static_cast<float>(now - captureTime_[echoSlot(writeIndex_, i, frames)]));
     program.Set("echoAge", age[0], age[1], age[2], age[3]);
     program.SetInt("echoCount", frames);
-    return true;
-}
-
-void EchoHistory::unbind() {
-    UnitTexture textures[kEchoSlots];
-    for (int i = 0; i < kEchoSlots; ++i) textures[i] = {nullptr, kEchoFirstUnit + static_cast<GLuint>(i), 0};
-    unbindUnitTextures(textures, kEchoSlots);
 }
 
 }  // namespace orvo

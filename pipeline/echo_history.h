@@ -7,6 +7,9 @@
 #include "pipeline/texture_units.h"
 #include "gl/pass_program.h"
 #include "gl/target_sizing.h"
+#include "gl/unit_textures.h"
+
+#include <vector>
 
 namespace orvo {
 
@@ -31,10 +34,11 @@ public:
     // the interval has passed, or into every slot after a full reset.
     void capture(const FrameContext& ctx, const EchoSettings& settings);
 
-    // Main pass: binds the slots on units 9..12 with echoAge and echoCount on the current effect
-    // program. False (nothing bound) while the ring is not allocated.
-    bool bind(ffglex::FFGLShader& program, double now, int frames);
-    void unbind();
+    // Main pass: the slots, newest first, as echoTex0..3 on units 9..12, appended to textures;
+    // then echoAge and echoCount on the effect program (current). Neither does anything while
+    // the ring is not allocated.
+    void lendTextures(int frames, std::vector<UnitTexture>& textures) const;
+    void setUniforms(ffglex::FFGLShader& program, double now, int frames) const;
 
     const RenderTarget& slot(int i) const { return slots_[i]; }
     Size size() const { return {sizing_.width(), sizing_.height()}; }

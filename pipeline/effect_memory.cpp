@@ -44,30 +44,26 @@ void EffectMemory::runHist(FrameContext& ctx) {
     echo_.capture(ctx, settings);
 }
 
-void EffectMemory::bindForMainPass(ffglex::FFGLShader& program, const FrameContext& ctx) {
-    boundEcho_ = settings_.echoFrames > 0 && echo_.bind(program, ctx.now, settings_.echoFrames);
+bool EffectMemory::stateLent() const {
+    return settings_.statePass && stateSizing_.recorded() && statePair_.allocated();
+}
 
-    boundState_ = settings_.statePass && stateSizing_.recorded() && statePair_.allocated();
-    if (boundState_) {
-        const RenderTarget& latest = statePair_.targets[statePair_.index];
-        bindUnitTextures(program, {{"stateTex", kStateUnit, latest.texture}});
+void EffectMemory::lendToMainPass(std::vector<UnitTexture>& textures) const {
+    if (settings_.echoFrames > 0) echo_.lendTextures(settings_.echoFrames, textures);
+    if (stateLent()) textures.push_back({"stateTex", kStateUnit, statePair_.latest().texture});
+    if (settings_.prePass && preAvailable()) textures.push_back({"preTex", kPreUnit, preTarget_.texture});
+}
+
+void EffectMemory::setMainPassUniforms(ffglex::FFGLShader& program, double now) const {
+    if (settings_.echoFrames > 0) echo_.setUniforms(program, now, settings_.echoFrames);
+    if (stateLent()) {
+        const RenderTarget& latest = statePair_.latest();
         program.Set("stateTexel", 1.0f / static_cast<float>(latest.width), 1.0f / static_cast<float>(latest.height));
         program.Set("stateDt", stateDt_);
     }
-
-    boundPre_ = settings_.prePass && preAvailable();
-    if (boundPre_) {
-        bindUnitTextures(program, {{"preTex", kPreUnit, preTarget_.texture}});
+    if (settings_.prePass && preAvailable())
         program.Set("preTexel", 1.0f / static_cast<float>(preTarget_.width),
                     1.0f / static_cast<float>(preTarget_.height));
-    }
-}
-
-void EffectMemory::unbindAfterMainPass() {
-    if (boundPre_) unbindUnitTextures({{nullptr, kPreUnit, 0}});
-    if (boundState_) unbindUnitTextures({{nullptr, kStateUnit, 0}});
-    if (boundEcho_) echo_.unbind();
-    boundEcho_ = boundState_ = boundPre_ = false;
 }
 
 }  // namespace orvo

@@ -10,8 +10,7 @@
 #include "gl/target_sizing.h"
 #include "gl/unit_textures.h"
 
-#include <functional>
-#include <initializer_list>
+#include <vector>
 #include <string>
 
 namespace orvo {
@@ -52,10 +51,10 @@ public:
     void runPre(FrameContext& ctx);
     void runState(FrameContext& ctx);
 
-    // Main pass: binds echo, state and pre textures and their uniforms on the effect program
-    // (current), and unbinds them again after the draw.
-    void bindForMainPass(ffglex::FFGLShader& effectProgram, const FrameContext& ctx);
-    void unbindAfterMainPass();
+    // Main pass: the echo, state and pre textures the main draw binds, appended to textures;
+    // their uniforms on the effect program (current).
+    void lendToMainPass(std::vector<UnitTexture>& textures) const;
+    void setMainPassUniforms(ffglex::FFGLShader& effectProgram, double now) const;
 
     const EchoHistory& echo() const { return echo_; }
     const RenderTarget& preTarget() const { return preTarget_; }
@@ -69,12 +68,7 @@ public:
 
 private:
     static bool compileVariant(ffglex::FFGLShader& program, const PassDescriptorRef& pass);
-    // Draws a variant of the effect program into destination with the kit's standard and
-    // parameter uniforms, resolution overridden, the frame's input and fields, and the extra
-    // textures; setUniforms runs with the variant current.
-    template <typename SetUniforms>
-    void drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
-                     Size resolution, std::initializer_list<UnitTexture> extra, SetUniforms&& setUniforms);
+    bool stateLent() const;
     bool preAvailable() const { return preSizing_.recorded() && preTarget_.allocated(); }
 
     EffectMemorySettings settings_;
@@ -90,11 +84,6 @@ private:
     TargetSizing stateSizing_;     // recorded size, 0 while not allocated
     double lastStateTime_ = -1.0;  // plugin clock at the previous state update; -1 forces a reset
     float stateDt_ = kDefaultTimeStep;
-
-    // What the main pass bound, so exactly that is unbound after the draw.
-    bool boundEcho_ = false;
-    bool boundState_ = false;
-    bool boundPre_ = false;
 };
 
 }  // namespace orvo

@@ -2,14 +2,10 @@
 // variants, drawn into the pre-pass target and the state pair before the main pass.
 #include "pipeline/effect_memory.h"
 
-#include "gl/scoped_bindings.h"
-#include "gl/unit_textures.h"
-#include "pipeline/field_targets.h"
+#include "pipeline/effect_memory_sizes.h"
+#include "pipeline/effect_program_draw.h"
 #include "pipeline/framework_textures.h"
 #include "pipeline/texture_units.h"
-
-#include <cassert>
-#include "pipeline/effect_memory_sizes.h"
 
 namespace orvo {
 
@@ -19,43 +15,6 @@ namespace {
 constexpr double kStateResetGap = 1.0;
 
 }  // namespace
-
-template <typename SetUniforms>
-void EffectMemory::drawVariant(ffglex::FFGLShader& program, const RenderTarget& destination, const FrameContext& ctx,
-                               Size resolution, std::initializer_list<UnitTexture> extra,
-                               SetUniforms&& setUniforms) {
-    // As drawPass: never framebuffer 0, which is the host's window.
-    assert(destination.allocated() && "variant drawn into a released render target");
-    if (!destination.allocated()) return;
-    ffglex::ScopedFBOBinding framebuffer(destination.framebuffer);
-    glViewport(0, 0, static_cast<GLsizei>(destination.width), static_cast<GLsizei>(destination.height));
-    glUseProgram(program.GetGLID());
-
-    // Exactly what the kit sets on the effect program, then the size effect code measures in.
-    if (ctx.kit) ctx.kit->send(program);
-    program.Set("resolution", static_cast<float>(resolution.width), static_cast<float>(resolution.height));
-
-    FrameworkTextures textures;
-    textures.input = ctx.input;
-    textures.mask = ctx.fields->field.latest().texture;
-    if (ctx.motionField) textures.motion = ctx.fields->motion.latest().texture;
-    textures.physics = ctx.fields->physics.latest().texture;
-    textures.drift = ctx.driftField;
-    program.Set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
-    program.Set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-    // These passes run before the main pass advances the beat clock.
-    program.Set("beatClock", ctx.beatClock);
-    bindFrameworkTextures(program, textures);
-    bindUnitTextures(program, extra);
-    setUniforms(program);
-
-    ctx.quad->Draw();
-    ORVO_CHECK_PASS(&program == &preProgram_ ? "pre" : "state", __FILE__, __LINE__);
-
-    unbindUnitTextures(extra);
-    unbindFrameworkTextures(textures);
-    glUseProgram(0);
-}
 
 void EffectMemory::runPre(FrameContext& ctx) {
     const Size wanted = orvo::preSize(ctx.working, settings_.preScale, settings_.prePixelBudget, settings_.preFixedSize[0],
@@ -69,10 +28,16 @@ void EffectMemory::runPre(FrameContext& ctx) {
     const Size pre = preSize();
     if (!preProgram_.IsReady()) return;
 
-    drawVariant(preProgram_, preTarget_, ctx, ctx.working, {}, [&](ffglex::FFGLShader& p) {
+    EffectProgramDraw draw;
+    draw.name = "pre";
+    draw.destination = &preTarget_;
+    draw.resolution = ctx.working;
+    // These passes run before the main pass advances the beat clock.
+    draw.beatClock = ctx.beatClock;
+    draw.textures = frameworkTextureList(frameTextures(ctx));
+    drawEffectProgram(preProgram_, ctx, draw, [&](ffglex::FFGLShader& p) {
         p.Set("preTexel", 1.0f / static_cast<float>(pre.width), 1.0f / static_cast<float>(pre.height));
     });
-    ctx.restoreHostViewport();
 }
 
 void EffectMemory::runState(FrameContext& ctx) {
@@ -115,14 +80,17 @@ void EffectMemory::runState(FrameContext& ctx) {
                 p.Set("preTexel", 1.0f / static_cast<float>(pre.width),
                       1.0f / static_cast<float>(pre.height));
         };
-        if (withPre)
-            drawVariant(stateProgram_, statePair_.other(), ctx, host,
-                        {{"stateTex", kStateUnit, previous}, {"preTex", kPreUnit, preTarget_.texture}}, setState);
-        else
-            drawVariant(stateProgram_, statePair_.other(), ctx, host, {{"stateTex", kStateUnit, previous}}, setState);
+        EffectProgramDraw draw;
+        draw.name = "state";
+        draw.destination = &statePair_.other();
+        draw.resolution = host;
+        draw.beatClock = ctx.beatClock;
+        draw.textures = frameworkTextureList(frameTextures(ctx));
+        draw.textures.push_back({"stateTex", kStateUnit, previous});
+        if (withPre) draw.textures.push_back({"preTex", kPreUnit, preTarget_.texture});
+        drawEffectProgram(stateProgram_, ctx, draw, setState);
         statePair_.flip();
     }
-    ctx.restoreHostViewport();
 }
 
 }  // namespace orvo

@@ -31,26 +31,18 @@ void FieldPasses::release() {
 void FieldPasses::runStab(FrameContext& ctx) {
     const bool reveal = ctx.revealActive;
     if (!stabStageRuns(ctx.params, reveal)) {
-        inputStabiliser_.wasOn = false;
-        reveal_.wasOn = false;
+        inputStabiliser_.stop();
+        reveal_.stop();
         return;
     }
-    if (!inputStabiliser_.wasOn) {
-        inputStabiliser_.warm = 2;
-        reveal_.warm = 2;
-    }
-    inputStabiliser_.wasOn = true;
-    if (reveal && !reveal_.wasOn) reveal_.warm = 2;
-    reveal_.wasOn = reveal;
+    // The reveal compares consecutive stabilised pictures: it restarts with the stabiliser.
+    if (inputStabiliser_.start()) reveal_.restart();
+    reveal_.follow(reveal);
 
     const Size size = stabiliserSize(ctx.inputHardwareWidth, ctx.inputHardwareHeight, ctx.scale, ctx.working);
     bool reallocated = false;
     const bool allocated = inputStabiliser_.ensure(size, &reallocated);
-    if (reallocated) {
-        reveal_.releasePair();
-        inputStabiliser_.warm = 2;
-        reveal_.warm = 2;
-    }
+    if (reallocated) reveal_.restartAtNewSize();
     if (!allocated) return;  // the host input stays the input; the next frame tries again
 
     const bool revealReady = reveal && reveal_.ensureProgram() && reveal_.ensurePair(size);
@@ -67,7 +59,6 @@ void FieldPasses::runStab(FrameContext& ctx) {
         reveal_.draw(*ctx.quad, stabilised.targets[stabilised.index].texture,
                      stabilised.targets[stabilised.index ^ 1].texture, u);
     }
-    ctx.restoreHostViewport();
 }
 
 void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {

@@ -46,10 +46,10 @@ void FieldStabiliser::draw(const FrameContext& ctx, FieldTargets& fields) {
              {{"curTex", fields.mask.texture}, {"prevTex", fields.field.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) {
                  p.set("amin", amin);
-                 p.set("warm", warmFlag(fields.fieldWarm));
+                 p.set("warm", warmFlag(fields.field.warm));
              });
     fields.field.flip();
-    countDown(fields.fieldWarm);
+    countDown(fields.field.warm);
 }
 
 }  // namespace orvo

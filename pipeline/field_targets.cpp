@@ -2,9 +2,39 @@
 
 namespace orvo {
 
+void FieldHistory::restart(bool clearContents) {
+    warm = 2;
+    if (!clearContents) return;
+    clearTarget(targets[0]);
+    clearTarget(targets[1]);
+}
+
+bool PhysicsHistory::allocated() const {
+    return body[0].allocated() && body[1].allocated() && spring[0].allocated() && spring[1].allocated();
+}
+
+bool PhysicsHistory::reallocate(unsigned width, unsigned height, GLenum internalFormat) {
+    release();
+    for (RenderTarget* t : {&body[0], &body[1], &spring[0], &spring[1]})
+        if (!t->Allocate(width, height, internalFormat)) {
+            release();
+            return false;
+        }
+    return true;
+}
+
+void PhysicsHistory::release() {
+    for (RenderTarget* t : {&body[0], &body[1], &spring[0], &spring[1]}) t->Release();
+}
+
+void PhysicsHistory::restart() {
+    warm = 2;
+    for (const RenderTarget* t : {&body[0], &body[1], &spring[0], &spring[1]}) clearTarget(*t);
+}
+
 bool FieldTargets::complete(bool motionPass, bool genericInertia) const {
     return mask.allocated() && blurTemp.allocated() && field.allocated() && physics.allocated() &&
-           physicsVel.allocated() && flowTerms.allocated() && neighbourTerms.allocated() &&
+           flowTerms.allocated() && neighbourTerms.allocated() &&
            flowOutputs.allocated() && physicsOutputs[0].allocated() &&
            physicsOutputs[1].allocated() &&
            (!motionPass || (motion.allocated() && maskAndMotionOutputs[0].allocated() &&
@@ -20,12 +50,12 @@ bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool generi
         for (int i = 0; i < 2; ++i)
             if (!maskAndMotionOutputs[i].Attach({&mask, &motion.targets[i]})) return false;
     }
-    if (!physics.reallocate(w, h, GL_RGBA16F) || !physicsVel.reallocate(w, h, GL_RGBA16F) ||
+    if (!physics.reallocate(w, h, GL_RGBA16F) ||
         !flowTerms.Allocate(w, h, kFlowTermsFormat) || !neighbourTerms.Allocate(w, h, GL_RGBA16F) ||
         !flowOutputs.Attach({&flowTerms, &neighbourTerms}))
         return false;
     for (int i = 0; i < 2; ++i)
-        if (!physicsOutputs[i].Attach({&physicsVel.targets[i], &physics.targets[i]})) return false;
+        if (!physicsOutputs[i].Attach({&physics.spring[i], &physics.body[i]})) return false;
     return !genericInertia || inertia.Allocate(w, h, GL_RGBA16F);
 }
 
@@ -37,15 +67,9 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
     if (outcome != TargetSizing::Outcome::Reallocated) return outcome == TargetSizing::Outcome::Kept;
 
     // A new size: every history restarts.
-    fieldWarm = 2;
-    if (motionPass) {
-        clearTarget(motion.targets[0]);
-        clearTarget(motion.targets[1]);
-        motionWarm = 2;
-    }
-    for (RenderTarget* t : {&physics.targets[0], &physics.targets[1], &physicsVel.targets[0], &physicsVel.targets[1]})
-        clearTarget(*t);
-    physicsWarm = 2;
+    field.restart(false);
+    if (motionPass) motion.restart(true);
+    physics.restart();
     if (lastFrameTime) *lastFrameTime = -1.0;
     return true;
 }
@@ -60,7 +84,6 @@ void FieldTargets::release() {
     field.release();
     motion.release();
     physics.release();
-    physicsVel.release();
     inertia.Release();
     flowTerms.Release();
     neighbourTerms.Release();

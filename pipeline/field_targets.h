@@ -13,30 +13,54 @@ namespace orvo {
 // with single floats within 0.97 times, which is the rounding of the two ways.
 constexpr GLenum kFlowTermsFormat = GL_RGBA32F;
 
+// A history kept in a ping-pong pair with its warm-up counter (warmFlag(warm) is 1 once it has
+// two frames behind it).
+struct FieldHistory : PingPongPair {
+    int warm = 2;
+    // Starts again: two frames of warm-up, and both targets cleared to 0 when the pass reads its
+    // previous frame's values, not only gated by the warm-up.
+    void restart(bool clearContents);
+};
+
+// The physics history: the physics pass writes both of its outputs of one index at once, so
+// the two pairs are one, under one index.
+struct PhysicsHistory {
+    RenderTarget body[2];    // rg body velocity, ba spring displacement (physField)
+    RenderTarget spring[2];  // rg spring velocity, b/a previous field signal
+    int index = 0;
+    int warm = 2;
+
+    RenderTarget& latest() { return body[index]; }
+    const RenderTarget& latest() const { return body[index]; }
+    RenderTarget& latestSpring() { return spring[index]; }
+    const RenderTarget& latestSpring() const { return spring[index]; }
+    void flip() { index ^= 1; }
+    bool allocated() const;
+    bool reallocate(unsigned width, unsigned height, GLenum internalFormat);
+    void release();
+    // Starts again: two frames of warm-up, all four targets cleared to 0.
+    void restart();
+};
+
 struct FieldTargets {
     RenderTarget mask;          // mask field before stabilising
     RenderTarget blurTemp;      // horizontal blur of the mask
-    PingPongPair field;         // stabilised mask field (maskField)
-    PingPongPair motion;        // motion field (motionField)
-    PingPongPair physics;       // rg body velocity, ba spring displacement (physField)
-    PingPongPair physicsVel;    // rg spring velocity, b/a previous field signal; shares physics.index
+    FieldHistory field;         // stabilised mask field (maskField)
+    FieldHistory motion;        // motion field (motionField)
+    PhysicsHistory physics;     // body (physField) and spring pairs
     RenderTarget inertia;       // low-passed displacement (inertiaField), generic inertia only
     RenderTarget flowTerms;     // per texel: x and y central differences of the flow signal, its change
     RenderTarget neighbourTerms;  // per texel: body velocity (rg) and small-blur mask (b), copied for the neighbour ring
     // The mask target at location 0 and motion.targets[i] at location 1 (with the motion pass).
     MultiTargetFramebuffer maskAndMotionOutputs[2];
-    // Both physics outputs of one index at once: physicsVel.targets[i] at location 0,
-    // physics.targets[i] at location 1.
+    // Both physics outputs of one index at once: physics.spring[i] at location 0,
+    // physics.body[i] at location 1.
     MultiTargetFramebuffer physicsOutputs[2];
     // The flow-terms pass's two outputs: flowTerms at location 0, neighbourTerms at location 1.
     MultiTargetFramebuffer flowOutputs;
 
-    int fieldWarm = 2;
-    int motionWarm = 2;
-    int physicsWarm = 2;
-
-    // Allocates or keeps every field target for (480, h). On a new size the histories restart:
-    // warm-ups at 2, motion and physics targets cleared, and *lastFrameTime set to -1 so the
+    // Allocates or keeps every field target for (480, h). On a new size each history restarts
+    // (FieldHistory::restart, PhysicsHistory::restart), and *lastFrameTime is set to -1 so the
     // next time step is the default. False when a target cannot be had; the size is then not
     // recorded and the next frame tries again.
     bool ensure(int width, int height, bool motionPass, bool genericInertia, double* lastFrameTime);

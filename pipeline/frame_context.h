@@ -72,7 +72,6 @@ struct FrameContext {
     // kit's prefix; null outside a frame.
     const ffglqs::KitUniforms* kit = nullptr;
 
-    void restoreHostViewport() const { glViewport(hostViewport[0], hostViewport[1], hostViewport[2], hostViewport[3]); }
     void bindHostFramebuffer() const {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(hostDrawFramebuffer));
         glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(hostReadFramebuffer));

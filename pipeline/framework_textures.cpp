@@ -1,9 +1,7 @@
 #include "pipeline/framework_textures.h"
 
-#include "gl/unit_textures.h"
+#include "pipeline/field_targets.h"
 #include "pipeline/texture_units.h"
-
-#include <iterator>
 
 namespace orvo {
 
@@ -26,26 +24,24 @@ constexpr Slot kSlots[] = {
     {&FrameworkTextures::reveal, kRevealUnit, "revealField"},
 };
 
-constexpr std::size_t kSlotCount = std::size(kSlots);
-
-// The slots with a texture, in bind order; their count.
-std::size_t boundSlots(const FrameworkTextures& textures, UnitTexture (&list)[kSlotCount]) {
-    std::size_t count = 0;
-    for (const Slot& s : kSlots)
-        if (const GLuint texture = textures.*s.texture) list[count++] = {s.sampler, s.unit, texture};
-    return count;
-}
-
 }  // namespace
 
-void bindFrameworkTextures(ffglex::FFGLShader& program, const FrameworkTextures& textures) {
-    UnitTexture list[kSlotCount];
-    bindUnitTextures(program, list, boundSlots(textures, list));
+FrameworkTextures frameTextures(const FrameContext& ctx) {
+    FrameworkTextures textures;
+    textures.input = ctx.input;
+    textures.mask = ctx.fields->field.latest().texture;
+    if (ctx.motionField) textures.motion = ctx.fields->motion.latest().texture;
+    textures.physics = ctx.fields->physics.latest().texture;
+    textures.drift = ctx.driftField;
+    return textures;
 }
 
-void unbindFrameworkTextures(const FrameworkTextures& textures) {
-    UnitTexture list[kSlotCount];
-    unbindUnitTextures(list, boundSlots(textures, list));
+std::vector<UnitTexture> frameworkTextureList(const FrameworkTextures& textures) {
+    std::vector<UnitTexture> list;
+    list.reserve(16);
+    for (const Slot& s : kSlots)
+        if (const GLuint texture = textures.*s.texture) list.push_back({s.sampler, s.unit, texture});
+    return list;
 }
 
 }  // namespace orvo

@@ -1,14 +1,18 @@
 // The textures the framework lends the effect program and its variants: the input picture and
-// the fields, each on its unit with its sampler uniform set.
+// the fields, each on its unit under its sampler name.
 #pragma once
 
-#include "gl/shader.h"
+#include "gl/unit_textures.h"
+#include "pipeline/frame_context.h"
 
 #include <GL/glew.h>
 
+#include <vector>
+
 namespace orvo {
 
-// 0 leaves a sampler unbound (its feature is off this frame).
+// 0 leaves a sampler unbound (its feature is off this frame). A new field is one member here and
+// one line of the slot table in framework_textures.cpp.
 struct FrameworkTextures {
     GLuint input = 0;
     GLuint mask = 0;
@@ -19,10 +23,11 @@ struct FrameworkTextures {
     GLuint reveal = 0;   // main pass only
 };
 
-// Binds every texture that is not 0 on its unit and points its sampler there on `program`
-// (current), through bindUnitTextures (gl/unit_textures.h): unit 0 is active afterwards.
-void bindFrameworkTextures(ffglex::FFGLShader& program, const FrameworkTextures& textures);
-// Binds 0 on every unit bindFrameworkTextures used; leaves unit 0 active.
-void unbindFrameworkTextures(const FrameworkTextures& textures);
+// What every draw of the effect program reads from the frame: the input and the fields the
+// frame holds (the motion field when the effect runs the motion pass).
+FrameworkTextures frameTextures(const FrameContext& ctx);
+
+// The textures that are not 0 as a unit list for drawEffectProgram, framework units first.
+std::vector<UnitTexture> frameworkTextureList(const FrameworkTextures& textures);
 
 }  // namespace orvo

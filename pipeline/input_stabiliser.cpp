@@ -64,6 +64,7 @@ bool InputStabiliser::ensure(Size size, bool* reallocated) {
         [&] { return pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8); },
         [&] { pair_.release(); });
     *reallocated = outcome != TargetSizing::Outcome::Kept;
+    if (*reallocated) restart();
     if (outcome != TargetSizing::Outcome::Reallocated) return outcome == TargetSizing::Outcome::Kept;
     // Where the new alpha has almost vanished the pass keeps the previous frame's colour, even
     // during warm-up; a fresh pair must hold transparent black there, not whatever the driver

@@ -22,8 +22,8 @@ public:
     void release();
 
     // Allocates the pair (GL_RGBA8) when the size differs from the recorded one or a target is
-    // missing; *reallocated tells whether it did. False when an allocation failed: the pair is
-    // then released and the size not recorded.
+    // missing; *reallocated tells whether it did, and the history then restarts. False when an
+    // allocation failed: the pair is then released and the size not recorded.
     bool ensure(Size size, bool* reallocated);
 
     // Blends ctx.input with the pair's latest into the other target, flips, counts the warm-up
@@ -33,6 +33,18 @@ public:
     PingPongPair& pair() { return pair_; }
     const PingPongPair& pair() const { return pair_; }
     Size size() const { return {sizing_.width(), sizing_.height()}; }
+
+    // The history starts again: two frames of warm-up.
+    void restart() { warm = 2; }
+    // Whether the stabiliser runs this frame. start() restarts a stabiliser that was off in the
+    // previous frame and says whether it did.
+    bool start() {
+        const bool restarted = !wasOn;
+        if (restarted) restart();
+        wasOn = true;
+        return restarted;
+    }
+    void stop() { wasOn = false; }
 
     int warm = 2;          // warm-up counter
     bool wasOn = false;    // ran in the previous frame

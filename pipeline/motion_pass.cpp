@@ -67,10 +67,10 @@ void MotionPass::draw(const FrameContext& ctx, FieldTargets& fields) {
                  p.set("lumaKey", ctx.params.lumaKey);
                  p.set("sens", ctx.params.motionSens);
                  p.set("decay", decay);
-                 p.set("warm", warmFlag(fields.motionWarm));
+                 p.set("warm", warmFlag(fields.motion.warm));
              });
     fields.motion.flip();
-    countDown(fields.motionWarm);
+    countDown(fields.motion.warm);
 }
 
 }  // namespace orvo

@@ -72,7 +72,7 @@ bool RevealHistory::ensureProgram() {
 
 bool RevealHistory::ensurePair(Size size) {
     if (pair_.allocated()) return true;
-    warm = 2;
+    restart();
     if (!pair_.reallocate(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height), GL_RGBA8))
         return false;
     // New textures hold undefined data and the history term is not gated by the warm-up.

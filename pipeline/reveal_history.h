@@ -30,8 +30,20 @@ public:
     // Allocates the pair at the given size when it does not exist yet, cleared to 0, with the
     // warm-up at 2. On failure both targets are released and the warm-up is 2.
     bool ensurePair(Size size);
-    // Forgets the pair (the input stabiliser pair was reallocated).
-    void releasePair() { pair_.release(); }
+    // The history starts again: two frames of warm-up.
+    void restart() { warm = 2; }
+    // The pictures it compares changed size: the pair goes (the next ensurePair allocates it at
+    // the new size) and the history restarts.
+    void restartAtNewSize() {
+        pair_.release();
+        restart();
+    }
+    // Whether the reveal is active this frame: one that becomes active restarts.
+    void follow(bool active) {
+        if (active && !wasOn) restart();
+        wasOn = active;
+    }
+    void stop() { wasOn = false; }
     // Program, pair, the failed flag and the was-on flag.
     void release();
 

@@ -41,10 +41,10 @@ float strayFromLiteral(const Picture& fast, const Picture& literal) {
 
 // Gives `to` the physics state of `from`: both pairs' latest targets, the index and the warm-up.
 void copyPhysicsState(const FieldTargets& from, FieldTargets& to) {
-    to.physics.index = to.physicsVel.index = from.physics.index;
-    to.physicsWarm = from.physicsWarm;
+    to.physics.index = from.physics.index;
+    to.physics.warm = from.physics.warm;
     test::upload(to.physics.latest(), test::readBack(from.physics.latest()));
-    test::upload(to.physicsVel.latest(), test::readBack(from.physicsVel.latest()));
+    test::upload(to.physics.latestSpring(), test::readBack(from.physics.latestSpring()));
 }
 
 struct PhysicsRig {
@@ -163,7 +163,7 @@ TEST(BodyPhysics, UniformFieldGivesNoVelocityOrDisplacement) {
         // Uniform in space, flickering in time: change without structure is no motion.
         const float level = frame % 2 ? 0.7f : 0.4f;
         const Picture phys = rig.frameWith(test::uniformPicture(kFieldWidth, 16, {level, level, level, 0.5f * level}), 1.0f);
-        const Picture physV = test::readBack(rig.bench.fields.physicsVel.latest());
+        const Picture physV = test::readBack(rig.bench.fields.physics.latestSpring());
         for (size_t i = 0; i < phys.size(); i += 4) {
             ASSERT_EQ(phys[i], 0.0f) << frame;
             ASSERT_EQ(phys[i + 1], 0.0f);
@@ -315,7 +315,7 @@ TEST(BodyPhysics, LiteralProgramWritesTheSameInOnePassAsInItsTwo) {
         rig.literal.draw(rig.bench.ctx, one, test::LiteralBodyPhysics::Passes::One);
         rig.literal.draw(rig.literalBench.ctx, two, test::LiteralBodyPhysics::Passes::Two);
         EXPECT_TRUE(test::readBack(one.physics.latest()) == test::readBack(two.physics.latest())) << "frame " << frame;
-        EXPECT_TRUE(test::readBack(one.physicsVel.latest()) == test::readBack(two.physicsVel.latest())) << "frame " << frame;
+        EXPECT_TRUE(test::readBack(one.physics.latestSpring()) == test::readBack(two.physics.latestSpring())) << "frame " << frame;
     }
     EXPECT_GT(largestDisplacement(test::readBack(one.physics.latest())), 0.01f) << "the spring was driven";
     EXPECT_EQ(test::drainGLErrors(), "");

@@ -258,8 +258,7 @@ TEST_F(FaultInjection, AResizeBackAfterAFailedResizeReallocatesEveryFieldTarget)
         // Surfaceless: framebuffer 0 is incomplete, so any draw that reaches it is an error.
         EXPECT_EQ(test::drainGLErrors(), "");
         const FieldTargets& fields = fx.pipeline().fieldTargets();
-        EXPECT_TRUE(fields.field.allocated() && fields.motion.allocated() && fields.physics.allocated() &&
-                    fields.physicsVel.allocated());
+        EXPECT_TRUE(fields.field.allocated() && fields.motion.allocated() && fields.physics.allocated());
         const host::Image picture = rig.output.read();
         EXPECT_EQ(test::invalidPremultipliedPixels(picture), 0);
         int covered = 0;

@@ -82,7 +82,7 @@ TEST(FieldPassLiterals, FetchingPassesMatchTheirLiteralPrograms) {
     const GLuint input = test::makeTextureRGBA32F(64, 36, noise(64, 36, 3));
     b.fast.ctx.input = b.literal.ctx.input = input;
     b.upload([](FieldTargets& f) -> RenderTarget& { return f.motion.latest(); }, noise(kFieldWidth, kHeight, 4));
-    b.fast.fields.motionWarm = lf.motionWarm = 0;
+    b.fast.fields.motion.warm = lf.motion.warm = 0;
     motion.draw(b.fast.ctx, b.fast.fields);
     literal.drawMotion(b.literal.ctx, lf);
     literal.drawMask(b.literal.ctx, lf);

@@ -60,17 +60,17 @@ TEST(FramePipeline, SameAspectKeepsFieldTargetsAndAnotherAspectReallocates) {
     EXPECT_EQ(fields.width(), 480);
     EXPECT_EQ(fields.height(), 270);
     const GLuint mask = fields.mask.texture, field0 = fields.field.targets[0].texture,
-                 physics0 = fields.physics.targets[0].texture, motion0 = fields.motion.targets[0].texture;
+                 physics0 = fields.physics.body[0].texture, motion0 = fields.motion.targets[0].texture;
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
-    const int warm = fields.physicsWarm;
+    const int warm = fields.physics.warm;
 
     ASSERT_TRUE(rig.instance.resize(1280, 720));  // same field height
     ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     EXPECT_EQ(fields.mask.texture, mask);
     EXPECT_EQ(fields.field.targets[0].texture, field0);
-    EXPECT_EQ(fields.physics.targets[0].texture, physics0);
+    EXPECT_EQ(fields.physics.body[0].texture, physics0);
     EXPECT_EQ(fields.motion.targets[0].texture, motion0);
-    EXPECT_LE(fields.physicsWarm, warm);
+    EXPECT_LE(fields.physics.warm, warm);
 
     ASSERT_TRUE(rig.instance.resize(1080, 1920));  // another aspect: new targets, histories restart
     const double lastTimeBefore = rig.time;

@@ -67,7 +67,7 @@ TEST(MotionPass, RawMotionFollowsTheSensitivityThresholds) {
         SCOPED_TRACE(::testing::Message() << "sens " << c.sens << " change " << c.change);
         rig.setGreyInput(c.change);
         test::upload(rig.bench.fields.motion.latest(), test::uniformPicture(kFieldWidth, kFieldHeight, {0, 0, 0, 1}));
-        rig.bench.fields.motionWarm = c.warmCounter;
+        rig.bench.fields.motion.warm = c.warmCounter;
         rig.bench.ctx.params.motionSens = c.sens;
         const Picture out = rig.draw();
         const float want = c.expected >= 0 ? c.expected : motionRaw(c.sens, c.change);
@@ -86,7 +86,7 @@ TEST(MotionPass, HistoryFadesByTheDecayAndSpreadsToNeighbours) {
     ASSERT_TRUE(rig.ready());
     const float grey = 0.4f;
     rig.setGreyInput(grey);
-    rig.bench.fields.motionWarm = 0;
+    rig.bench.fields.motion.warm = 0;
     rig.bench.ctx.params.motionDecay = 0.92f;
 
     // A uniform history of 1 in a still picture: 0.92 per frame at 60 fps.

@@ -116,13 +116,13 @@ TEST(FieldStabiliser, SmoothsEachChannelTheSameWayPerSecondAtAnyFrameRate) {
         ASSERT_TRUE(stabiliser.compile());
         test::upload(bench.fields.mask, test::uniformPicture(kFieldWidth, 16, current));
         test::upload(bench.fields.field.latest(), test::uniformPicture(kFieldWidth, 16, previous));
-        bench.fields.fieldWarm = c.warmCounter;
+        bench.fields.field.warm = c.warmCounter;
         bench.ctx.params.edgeSmooth = c.edgeSmooth;
         bench.ctx.previousDt = c.dt;
         const float amin = fieldAmin(c.edgeSmooth, edgeKeep(c.edgeSmooth, c.dt));
         Rgba want = previous;
         for (int f = 0; f < c.frames; ++f) {
-            want = fieldStabilised(current, want, amin, bench.fields.fieldWarm < 1);
+            want = fieldStabilised(current, want, amin, bench.fields.field.warm < 1);
             stabiliser.draw(bench.ctx, bench.fields);
         }
         const Rgba got = at(test::readBack(bench.fields.field.latest()), kFieldWidth, 100, 7);

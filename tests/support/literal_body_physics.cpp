@@ -132,12 +132,12 @@ void LiteralBodyPhysics::release() {
 void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Passes passes) {
     const int index = fields.physics.index;
     const GLuint field = fields.field.latest().texture;
-    const GLuint phys = fields.physics.targets[index].texture;
-    const GLuint physV = fields.physicsVel.targets[index].texture;
+    const GLuint phys = fields.physics.body[index].texture;
+    const GLuint physV = fields.physics.spring[index].texture;
     const auto setUniforms = [&](PassProgram& p) {
         p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
         p.set("dt", ctx.dt);
-        p.set("warm", warmFlag(fields.physicsWarm));
+        p.set("warm", warmFlag(fields.physics.warm));
         p.set("inertia", ctx.params.inertia);
     };
     if (passes == Passes::One) {
@@ -145,7 +145,7 @@ void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Pas
                  {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}}, *ctx.quad,
                  setUniforms);
     } else {
-        const RenderTarget* destinations[2] = {&fields.physicsVel.targets[index ^ 1], &fields.physics.targets[index ^ 1]};
+        const RenderTarget* destinations[2] = {&fields.physics.spring[index ^ 1], &fields.physics.body[index ^ 1]};
         for (int stage = 0; stage < 2; ++stage)
             drawPass(*destinations[stage], twoPasses_, {{"fieldTex", field}, {"physTex", phys}, {"physVTex", physV}},
                      *ctx.quad, [&](PassProgram& p) {
@@ -154,8 +154,7 @@ void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Pas
                      });
     }
     fields.physics.flip();
-    fields.physicsVel.index = fields.physics.index;
-    countDown(fields.physicsWarm);
+    countDown(fields.physics.warm);
 }
 
 }  // namespace orvo::test

@@ -143,10 +143,10 @@ void LiteralFieldChain::drawMotion(const FrameContext& ctx, FieldTargets& fields
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("sens", ctx.params.motionSens);
                  p.set("decay", historyDecay(ctx.params.motionDecay, ctx.previousDt));
-                 p.set("warm", warmFlag(fields.motionWarm));
+                 p.set("warm", warmFlag(fields.motion.warm));
              });
     fields.motion.flip();
-    countDown(fields.motionWarm);
+    countDown(fields.motion.warm);
 }
 
 void LiteralFieldChain::run(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime, bool motionPass) {

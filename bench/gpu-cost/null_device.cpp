@@ -1,5 +1,7 @@
 #include "null_device.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -30,6 +32,12 @@ bool hasExtension(VkPhysicalDevice physical, const char* name) {
     return false;
 }
 
+// RADV keeps a small block of its own for each device it opens, reachable only from the driver's
+// globals; when the loader unloads the driver at the instance's end the blocks are lost, and a
+// leak check at exit reports them. Kept loaded for the process, as a process keeps its GL driver,
+// they stay reachable.
+void keepDriverLoaded() { dlopen("libvulkan_radeon.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); }
+
 }  // namespace
 
 NullDevice::~NullDevice() {
@@ -58,6 +66,7 @@ bool NullDevice::open(const std::string& family, std::string* error) {
         *error = "no Vulkan instance (install mesa-vulkan-drivers and libvulkan1: scripts/setup.sh)";
         return false;
     }
+    keepDriverLoaded();
 
     uint32_t count = 0;
     vkEnumeratePhysicalDevices(instance_, &count, nullptr);

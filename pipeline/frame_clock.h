@@ -1,6 +1,6 @@
 // The frame's clock: worked out once at the start of a frame and handed to every stage by value
-// in the frame context. The frame pipeline's FrameTimer is the one thing that keeps time between
-// frames; no pass or field stage keeps a clock of its own.
+// in the frame context. The frame pipeline's FrameTimer keeps the frame's time between frames;
+// the passes and field stages read the clock from the context and never step it.
 #pragma once
 
 #include "pipeline/frame_math.h"

@@ -95,7 +95,7 @@ RenderTarget* Debris::sourceTarget() const { return sceneSlot_.target(); }
 void Debris::run(FrameContext& ctx) {
     const RenderTarget* source = sourceTarget();
     if (!source || !targets_.allocated() || !viewTarget_.allocated() || !bins_.allocated() || !programsReady()) return;
-    uniforms_ = beginActiveFrame(ctx.params, ctx.autoMaterial, ctx.motionField, ctx.dt,
+    uniforms_ = beginActiveFrame(ctx.params, ctx.autoMaterial, ctx.motionField, ctx.clock.dt,
                                  Size{static_cast<int>(source->width), static_cast<int>(source->height)}, clock_);
 
     const FieldTargets& fields = *ctx.fields;

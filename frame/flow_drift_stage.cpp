@@ -8,7 +8,7 @@ namespace orvo {
 void FramePipeline::drawFlowDrift(FrameContext& ctx, const FrameRequest& request) {
     if (!drift_ || !drift_->ready()) return;
     // The phase the effect would work out itself: its time times the uniform value of Flow.
-    const float phase = static_cast<float>(request.now) * request.params.flowRate;
+    const float phase = static_cast<float>(ctx.clock.now) * ctx.params.flowRate;
     // P space follows the aspect of the main pass's resolution: the working size when it draws
     // into the render-scale target, else the kit's (the host viewport).
     const Size resolution = ctx.scale < 0.999f ? ctx.working : Size{request.reportedWidth, request.reportedHeight};

@@ -104,8 +104,12 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     // Fields follow the aspect of the viewport the host reported.
     ctx.fieldHeight = fieldHeight(request.reportedWidth, request.reportedHeight);
     ctx.fieldTexel[1] = 1.0f / static_cast<float>(ctx.fieldHeight);
-    if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, c.fields.motionPass, c.fields.genericInertia, &lastFrameTime_))
+    bool fieldsRestarted = false;
+    if (!fields_.ensure(kFieldWidth, ctx.fieldHeight, c.fields.motionPass, c.fields.genericInertia, &fieldsRestarted))
         return false;
+    // The frame's clock, once: the field histories' first step after a restart is the default.
+    if (fieldsRestarted) timer_.restartStep();
+    ctx.clock = timer_.tick(request.now);
 
     ctx.params = request.params;
     ctx.fields = &fields_;
@@ -126,16 +130,13 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     ctx.scale = renderScaleFactor(ctx.params.renderScale, ctx.hostViewport[2], ctx.hostViewport[3]);
     ctx.working = workingSize(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
     ctx.inertiaPrefilter = inertiaPrefilterWanted(c.fields.genericInertia, ctx.working);
-    ctx.now = request.now;
-    ctx.previousDt = ctx.dt = dt_;
     ctx.revealActive = c.fields.motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
 
     markStage(kPassStab, stageGroups);
     fieldPasses_->runStab(ctx);
 
     markStage(kPassFields, stageGroups);
-    fieldPasses_->runFields(ctx, fields_, &lastFrameTime_);
-    dt_ = ctx.dt;
+    fieldPasses_->runFields(ctx, fields_);
     hooks.afterFieldPasses();
     if (c.flowDrift) drawFlowDrift(ctx, request);
 

@@ -66,7 +66,7 @@ public:
     const Debris& debris() const { return *debris_; }
     Debris& debris() { return *debris_; }
     const SharedTargetSlot& renderScaleSlot() const { return renderScaleSlot_; }
-    float timeStep() const { return dt_; }
+    float timeStep() const { return timer_.lastDt(); }
     const FrameContext& lastFrame() const { return lastFrame_; }
 
 private:
@@ -93,8 +93,7 @@ private:
     SharedTargetSlot renderScaleSlot_;
     PassProgram blitProgram_;
     bool blitFailed_ = false;  // not retried until release()
-    double lastFrameTime_ = -1.0;
-    float dt_ = kDefaultTimeStep;
+    FrameTimer timer_;  // the one clock between frames
     BeatClock beatClock_;
     FrameContext lastFrame_;
     diagnostics::PerfLog perfLog_;

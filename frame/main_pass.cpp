@@ -80,7 +80,7 @@ void FramePipeline::drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& sh
         shader, ctx, draw,
         [&](ffglex::FFGLShader& program) {
             if (c.fields.genericInertia) program.Set("fxInertiaPre", bindInertia ? 1.0f : 0.0f);
-            memory_->setMainPassUniforms(program, ctx.now);
+            memory_->setMainPassUniforms(program, ctx.clock.now);
             if (c.brandOverlay) hooks.bindBrandUniforms(program.GetGLID());
             hooks.beforeMainDraw();
         },

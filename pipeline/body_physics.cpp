@@ -177,7 +177,7 @@ void BodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields) {
               {"neighbourTex", fields.neighbourTerms.texture}},
              *ctx.quad, [&](PassProgram& p) {
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-                 p.set("dt", ctx.dt);
+                 p.set("dt", ctx.clock.dt);
                  p.set("warm", warmFlag(fields.physics.warm));
                  p.set("inertia", ctx.params.inertia);
              });

@@ -23,7 +23,7 @@ public:
 
     // The flow terms of this frame's field, then one pass that writes the physics-velocity and
     // the physics pair together; both read the targets at the shared index. Then the index
-    // flips and the physics warm-up counts down. Uses this frame's time step (ctx.dt).
+    // flips and the physics warm-up counts down. Uses this frame's time step (ctx.clock.dt).
     void draw(const FrameContext& ctx, FieldTargets& fields);
 
 private:

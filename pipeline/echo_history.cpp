@@ -75,7 +75,7 @@ void EchoHistory::capture(const FrameContext& ctx, const EchoSettings& settings)
                                               },
                                               [&] { releaseSlots(); }) != TargetSizing::Outcome::Kept;
 
-    const double now = ctx.now;
+    const double now = ctx.clock.now;
     const bool fullReset =
         lastCapture_ < 0.0 || now < lastCapture_ || now - lastCapture_ > kEchoRestartGap || justAllocated;
     if (!sizing_.recorded() || !copy_.ready()) return;

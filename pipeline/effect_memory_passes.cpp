@@ -52,7 +52,7 @@ void EffectMemory::runState(FrameContext& ctx) {
     const Size state = stateSize();
     const Size pre = preSize();
 
-    const double now = ctx.now;
+    const double now = ctx.clock.now;
     const double gap = now - lastStateTime_;
     if (lastStateTime_ < 0.0 || gap < 0.0 || gap > kStateResetGap || justAllocated) {
         stateDt_ = kDefaultTimeStep;

@@ -47,24 +47,24 @@ void FieldPasses::runStab(FrameContext& ctx) {
 
     const bool revealReady = reveal && reveal_.ensureProgram() && reveal_.ensurePair(size);
 
-    const double keep = edgeKeep(ctx.params.edgeSmooth, ctx.previousDt);
+    const double keep = edgeKeep(ctx.params.edgeSmooth, ctx.clock.previousDt);
     inputStabiliser_.draw(ctx, static_cast<float>(1.0 - keep));
 
     if (revealReady) {
         const PingPongPair& stabilised = inputStabiliser_.pair();
         RevealUniforms u;
         u.thr = revealThreshold(ctx.params.motionSens);
-        u.decay = historyDecay(ctx.params.motionDecay, ctx.previousDt);
+        u.decay = historyDecay(ctx.params.motionDecay, ctx.clock.previousDt);
         u.warm = warmFlag(reveal_.warm) * warmFlag(inputStabiliser_.warm);
         reveal_.draw(*ctx.quad, stabilised.targets[stabilised.index].texture,
                      stabilised.targets[stabilised.index ^ 1].texture, u);
     }
 }
 
-void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
+void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields) {
 #if defined(ORVO_TEST_HOOKS)
     if (referenceChain) {
-        referenceChain(ctx, fields, lastFrameTime);
+        referenceChain(ctx, fields);
         runInertiaPrefilter(ctx, fields);
         return;
     }
@@ -77,10 +77,6 @@ void FieldPasses::runFields(FrameContext& ctx, FieldTargets& fields, double* las
         mask_.draw(ctx, fields);
     }
     fieldStabiliser_.draw(ctx, fields);
-
-    ctx.dt = frameTimeStep(ctx.now, *lastFrameTime);
-    *lastFrameTime = ctx.now;
-
     physics_.draw(ctx, fields);
     runInertiaPrefilter(ctx, fields);
 }

@@ -42,9 +42,9 @@ public:
 
     // Stage "stab": may replace ctx.input by the stabilised picture.
     void runStab(FrameContext& ctx);
-    // Stage "fields": every pass at the field size, with the time-step update between the
-    // motion pass and the physics (ctx.dt, *lastFrameTime).
-    void runFields(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime);
+    // Stage "fields": every pass at the field size. The histories drawn before the physics
+    // follow the previous frame's step (ctx.clock.previousDt), the physics this frame's.
+    void runFields(FrameContext& ctx, FieldTargets& fields);
 
     // The reveal history's latest target, 0 while there is none.
     GLuint revealTexture() const { return reveal_.latestTexture(); }
@@ -57,10 +57,9 @@ public:
     // Overrides the frame's inertia pre-filter flag (set from the working size) when set, so the
     // pre-filter can be compared with the effect's own taps at a small output.
     std::optional<bool> forceInertiaPrefilter;
-    // When set, draws the "fields" stage from the mask to the physics, time-step update
-    // included, in place of these passes and on the same targets: a reference chain that runs
-    // free beside them in another instance.
-    std::function<void(FrameContext&, FieldTargets&, double* lastFrameTime)> referenceChain;
+    // When set, draws the "fields" stage from the mask to the physics in place of these passes
+    // and on the same targets: a reference chain that runs free beside them in another instance.
+    std::function<void(FrameContext&, FieldTargets&)> referenceChain;
 #endif
 
 private:

@@ -41,7 +41,7 @@ const PassDescriptorRef& fieldStabiliserDescriptor() {
 FieldStabiliser::FieldStabiliser() : OneProgramPass(fieldStabiliserDescriptor()) {}
 
 void FieldStabiliser::draw(const FrameContext& ctx, FieldTargets& fields) {
-    const float amin = fieldAmin(ctx.params.edgeSmooth, edgeKeep(ctx.params.edgeSmooth, ctx.previousDt));
+    const float amin = fieldAmin(ctx.params.edgeSmooth, edgeKeep(ctx.params.edgeSmooth, ctx.clock.previousDt));
     drawPass(fields.field.other(), program_,
              {{"curTex", fields.mask.texture}, {"prevTex", fields.field.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) {

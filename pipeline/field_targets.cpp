@@ -59,7 +59,8 @@ bool FieldTargets::allocate(unsigned w, unsigned h, bool motionPass, bool generi
     return !genericInertia || inertia.Allocate(w, h, GL_RGBA16F);
 }
 
-bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, double* lastFrameTime) {
+bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, bool* restarted) {
+    if (restarted) *restarted = false;
     const TargetSizing::Outcome outcome = sizing_.ensure(
         w, h, complete(motionPass, genericInertia),
         [&] { return allocate(static_cast<unsigned>(w), static_cast<unsigned>(h), motionPass, genericInertia); },
@@ -70,7 +71,7 @@ bool FieldTargets::ensure(int w, int h, bool motionPass, bool genericInertia, do
     field.restart(false);
     if (motionPass) motion.restart(true);
     physics.restart();
-    if (lastFrameTime) *lastFrameTime = -1.0;
+    if (restarted) *restarted = true;
     return true;
 }
 

@@ -60,10 +60,10 @@ struct FieldTargets {
     MultiTargetFramebuffer flowOutputs;
 
     // Allocates or keeps every field target for (480, h). On a new size each history restarts
-    // (FieldHistory::restart, PhysicsHistory::restart), and *lastFrameTime is set to -1 so the
-    // next time step is the default. False when a target cannot be had; the size is then not
+    // (FieldHistory::restart, PhysicsHistory::restart) and *restarted is set, so the frame's
+    // step can restart with them. False when a target cannot be had; the size is then not
     // recorded and the next frame tries again.
-    bool ensure(int width, int height, bool motionPass, bool genericInertia, double* lastFrameTime);
+    bool ensure(int width, int height, bool motionPass, bool genericInertia, bool* restarted = nullptr);
     void release();
 
     // The size recorded once every target of an allocation succeeded; 0 until then.

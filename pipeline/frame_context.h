@@ -1,10 +1,11 @@
-// What the stages of one frame share: the input, the sizes, the time step and the framework
+// What the stages of one frame share: the input, the sizes, the frame clock and the framework
 // parameter values read at the start of the frame.
 #pragma once
 
 #include "ffgl/kit_uniforms.h"
 #include "gl/screen_quad.h"
 #include "gl/shader.h"
+#include "pipeline/frame_clock.h"
 #include "pipeline/frame_math.h"
 
 #include <GL/glew.h>
@@ -53,9 +54,7 @@ struct FrameContext {
     Size mainDestinationSize; // offscreen destination of the main pass, when there is one
     bool inertiaPrefilter = false;
 
-    double now = 0.0;         // plugin clock, seconds
-    float previousDt = kDefaultTimeStep;  // time step of the previous frame (early passes)
-    float dt = kDefaultTimeStep;          // this frame's time step, once the fields stage set it
+    FrameClock clock;         // now, this frame's step and the previous one; set before the first pass
 
     bool revealActive = false;  // motion reveal on and asked for this frame
 

@@ -57,7 +57,7 @@ const PassDescriptorRef& motionDescriptor() {
 MotionPass::MotionPass() : OneProgramPass(motionDescriptor()) {}
 
 void MotionPass::draw(const FrameContext& ctx, FieldTargets& fields) {
-    const float decay = historyDecay(ctx.params.motionDecay, ctx.previousDt);
+    const float decay = historyDecay(ctx.params.motionDecay, ctx.clock.previousDt);
     drawPass(fields.maskAndMotionOutputs[fields.motion.index ^ 1], program_,
              {{"inputTexture", ctx.input}, {"prevTex", fields.motion.latest().texture}}, *ctx.quad,
              [&](PassProgram& p) {

@@ -67,7 +67,7 @@ struct PhysicsRig {
         copyPhysicsState(bench.fields, literalBench.fields);
         for (test::FieldPassBench* b : {&bench, &literalBench}) {
             test::upload(b->fields.field.latest(), field);
-            b->ctx.dt = 1.0f / 60.0f;
+            b->ctx.clock.dt = 1.0f / 60.0f;
             b->ctx.params.inertia = inertia;
         }
         physics.draw(bench.ctx, bench.fields);
@@ -93,7 +93,7 @@ struct PhysicsRig {
         height = h;
         cy = h * 0.5f;
         for (test::FieldPassBench* b : {&bench, &literalBench}) {
-            if (!b->fields.ensure(kFieldWidth, h, true, true, &b->lastFrameTime)) return false;
+            if (!b->fields.ensure(kFieldWidth, h, true, true)) return false;
             b->ctx.fieldTexel[1] = 1.0f / static_cast<float>(h);
         }
         return true;
@@ -309,7 +309,7 @@ TEST(BodyPhysics, LiteralProgramWritesTheSameInOnePassAsInItsTwo) {
         copyPhysicsState(one, two);
         for (test::FieldPassBench* b : {&rig.bench, &rig.literalBench}) {
             test::upload(b->fields.field.latest(), rig.discField());
-            b->ctx.dt = 1.0f / 60.0f;
+            b->ctx.clock.dt = 1.0f / 60.0f;
             b->ctx.params.inertia = 2.0f;
         }
         rig.literal.draw(rig.bench.ctx, one, test::LiteralBodyPhysics::Passes::One);

@@ -103,9 +103,7 @@ TEST_P(FieldsFreeRunning, LiteralChainAndFastPassesLeadToTheSamePicture) {
     ASSERT_TRUE(chain.compile());
     // The Gold effect runs the motion pass.
     test::pluginObject<FXBase>(literal.instance())->pipeline().fieldPasses().referenceChain =
-        [&chain](FrameContext& ctx, FieldTargets& fields, double* lastFrameTime) {
-            chain.run(ctx, fields, lastFrameTime, true);
-        };
+        [&chain](FrameContext& ctx, FieldTargets& fields) { chain.run(ctx, fields, true); };
     for (test::GoldRig* rig : {&fast, &literal}) {
         rig->set("Mask_Source", look.maskSource);
         rig->set("Inertia", look.inertia);

@@ -118,7 +118,7 @@ TEST(FieldStabiliser, SmoothsEachChannelTheSameWayPerSecondAtAnyFrameRate) {
         test::upload(bench.fields.field.latest(), test::uniformPicture(kFieldWidth, 16, previous));
         bench.fields.field.warm = c.warmCounter;
         bench.ctx.params.edgeSmooth = c.edgeSmooth;
-        bench.ctx.previousDt = c.dt;
+        bench.ctx.clock.previousDt = c.dt;
         const float amin = fieldAmin(c.edgeSmooth, edgeKeep(c.edgeSmooth, c.dt));
         Rgba want = previous;
         for (int f = 0; f < c.frames; ++f) {

@@ -22,7 +22,7 @@ FieldPassBench::FieldPassBench(int fieldHeight) : height_(fieldHeight) {
     if (!ensureGLContext()) return;
     keepFieldProgramsCompiled();
     if (!quad.Initialise()) return;
-    if (!fields.ensure(kFieldWidth, fieldHeight, true, true, &lastFrameTime)) return;
+    if (!fields.ensure(kFieldWidth, fieldHeight, true, true)) return;
     ctx.quad = &quad;
     ctx.fieldHeight = fieldHeight;
     ctx.fieldTexel[1] = 1.0f / static_cast<float>(fieldHeight);

@@ -33,7 +33,6 @@ public:
     ffglex::FFGLScreenQuad quad;
     FieldTargets fields;
     FrameContext ctx;
-    double lastFrameTime = -1.0;
 
 private:
     bool ready_ = false;

@@ -136,7 +136,7 @@ void LiteralBodyPhysics::draw(const FrameContext& ctx, FieldTargets& fields, Pas
     const GLuint physV = fields.physics.spring[index].texture;
     const auto setUniforms = [&](PassProgram& p) {
         p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
-        p.set("dt", ctx.dt);
+        p.set("dt", ctx.clock.dt);
         p.set("warm", warmFlag(fields.physics.warm));
         p.set("inertia", ctx.params.inertia);
     };

@@ -142,20 +142,18 @@ void LiteralFieldChain::drawMotion(const FrameContext& ctx, FieldTargets& fields
                  p.set("maxUV", ctx.maxUV[0], ctx.maxUV[1]);
                  p.set("fieldTexel", ctx.fieldTexel[0], ctx.fieldTexel[1]);
                  p.set("sens", ctx.params.motionSens);
-                 p.set("decay", historyDecay(ctx.params.motionDecay, ctx.previousDt));
+                 p.set("decay", historyDecay(ctx.params.motionDecay, ctx.clock.previousDt));
                  p.set("warm", warmFlag(fields.motion.warm));
              });
     fields.motion.flip();
     countDown(fields.motion.warm);
 }
 
-void LiteralFieldChain::run(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime, bool motionPass) {
+void LiteralFieldChain::run(FrameContext& ctx, FieldTargets& fields, bool motionPass) {
     drawMask(ctx, fields);
     drawBlurs(ctx, fields);
     fieldStabiliser_.draw(ctx, fields);
     if (motionPass) drawMotion(ctx, fields);
-    ctx.dt = frameTimeStep(ctx.now, *lastFrameTime);
-    *lastFrameTime = ctx.now;
     physics_.draw(ctx, fields);
 }
 

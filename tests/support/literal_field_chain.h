@@ -26,8 +26,8 @@ public:
     void drawBlurs(const FrameContext& ctx, FieldTargets& fields);
     void drawMotion(const FrameContext& ctx, FieldTargets& fields);
     // The stage from the mask to the physics, in the order of the passes it reads: mask, blurs,
-    // field stabiliser, motion (with `motionPass`), the time-step update, physics.
-    void run(FrameContext& ctx, FieldTargets& fields, double* lastFrameTime, bool motionPass);
+    // field stabiliser, motion (with `motionPass`), physics at the frame's step (ctx.clock).
+    void run(FrameContext& ctx, FieldTargets& fields, bool motionPass);
 
 private:
     PassProgram mask_;

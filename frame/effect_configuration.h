@@ -15,6 +15,7 @@ struct EffectConfiguration {
     FieldFeatures fields;           // motion pass, motion reveal, generic inertia
     bool brandOverlay = false;      // the effect draws the brand and sets its uniforms
     bool flowDrift = false;         // the source reads flowDrift: the drift pass runs
+    bool reliefHeight = false;      // the source reads reliefHeight: the relief height pass runs
     int autoMaterial = 0;           // debris material row of Material "Auto", 0..9
     EffectMemorySettings memory;    // echo history, pre-pass and state passes
     PassDescriptorRef effectPass;   // the effect program

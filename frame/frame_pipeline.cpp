@@ -8,6 +8,7 @@
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/flow_drift.h"
+#include "pipeline/relief_height.h"
 #include "pipeline/stage_finish.h"
 
 namespace orvo {
@@ -69,12 +70,17 @@ bool FramePipeline::compile() {
         if (!drift_) drift_ = std::make_unique<FlowDrift>();
         if (!drift_->compile()) return false;
     }
+    if (c.reliefHeight) {
+        if (!reliefHeight_) reliefHeight_ = std::make_unique<ReliefHeight>();
+        if (!reliefHeight_->compile()) return false;
+    }
     return true;
 }
 
 void FramePipeline::release() {
     fieldPasses_->release();
     if (drift_) drift_->releaseAll();
+    if (reliefHeight_) reliefHeight_->releaseAll();
     memory_->release();
     debris_->release();
     fields_.release();
@@ -138,6 +144,7 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     dt_ = ctx.dt;
     hooks.afterFieldPasses();
     if (c.flowDrift) drawFlowDrift(ctx, request);
+    if (c.reliefHeight) drawReliefHeight(ctx, request);
 
     markStage(kPassHist, stageGroups);
     if (c.memory.echoFrames > 0) memory_->runHist(ctx);

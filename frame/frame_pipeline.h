@@ -26,6 +26,7 @@ class FieldPasses;
 class EffectMemory;
 class Debris;
 class FlowDrift;
+class ReliefHeight;
 
 // What the adapter hands one frame.
 struct FrameRequest {
@@ -83,6 +84,8 @@ private:
     void drawBlit(const FrameContext& ctx);
     // The frame's flow drift, after the fields, for every variant of the effect program to read.
     void drawFlowDrift(FrameContext& ctx, const FrameRequest& request);
+    // The frame's relief height, after the fields, at the main pass's resolution.
+    void drawReliefHeight(FrameContext& ctx, const FrameRequest& request);
 
     EffectConfigurationRef configuration_;
     FieldTargets fields_;
@@ -90,6 +93,7 @@ private:
     std::unique_ptr<EffectMemory> memory_;
     std::unique_ptr<Debris> debris_;
     std::unique_ptr<FlowDrift> drift_;  // when the effect reads the drift
+    std::unique_ptr<ReliefHeight> reliefHeight_;  // when the effect reads the relief height
     SharedTargetSlot renderScaleSlot_;
     PassProgram blitProgram_;
     bool blitFailed_ = false;  // not retried until release()

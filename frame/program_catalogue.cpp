@@ -10,6 +10,7 @@
 #include "pipeline/input_stabiliser.h"
 #include "pipeline/mask_field.h"
 #include "pipeline/motion_pass.h"
+#include "pipeline/relief_height.h"
 #include "pipeline/reveal_history.h"
 
 namespace orvo {
@@ -24,6 +25,7 @@ std::vector<PassDescriptorRef> programCatalogue(const EffectConfiguration& effec
           revealDescriptor(), blitDescriptor()})
         passes.push_back(pass);
     passes.push_back(flowDriftDescriptor());
+    passes.push_back(reliefHeightDescriptor());
     for (const PassDescriptorRef& pass : debrisPasses()) passes.push_back(pass);
     return passes;
 }

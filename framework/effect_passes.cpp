@@ -20,6 +20,7 @@ PassDescriptorRef effectPass(PassDescriptor pass, const AssembledText& text, con
     if (f.motionPass) sampler("motionField", kMotionUnit);
     sampler("physField", kPhysicsUnit);
     if (f.flowDrift) sampler("driftField", kDriftUnit);
+    if (f.reliefHeight) sampler("reliefField", kReliefUnit);
     uniform("fieldTexel");
     uniform("beatClock");
     if (main && f.motionReveal) sampler("revealField", kRevealUnit);

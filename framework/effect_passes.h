@@ -17,6 +17,7 @@ struct EffectPassFeatures {
     int echoFrames = 0;           // echoTex0..3, echoAge, echoCount (main pass)
     bool brandOverlay = false;    // the brand uniforms a derived effect sets
     bool flowDrift = false;       // driftField (every variant)
+    bool reliefHeight = false;      // reliefField (every variant)
 };
 
 enum class EffectVariant { Main, Pre, State };

@@ -82,6 +82,7 @@ private:
         ffglqs::Param* renderScale = nullptr;
         ffglqs::Param* delay = nullptr;
         ffglqs::Param* flow = nullptr;  // the drift's rate
+        ffglqs::Param* smooth = nullptr;  // the relief height's radius
     } params_;
 
     // The demo clock's previous time (the wall clock keeps its own, in the kit's plugin).

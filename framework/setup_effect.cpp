@@ -50,6 +50,8 @@ void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMa
         source.find("bodyVel") == std::string::npos && source.find("inertia") == std::string::npos;
     // The drift is written once a frame only for an effect that reads it.
     c.flowDrift = source.find("flowDrift(") != std::string::npos;
+    // So is the relief height.
+    c.reliefHeight = source.find("reliefHeight(") != std::string::npos;
 
     if (make3D != 0) AddParam(ParamRange::Create("Studio_3D", 0.0f, {0.0f, 1.0f}));
 
@@ -81,7 +83,8 @@ void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMa
     switches.brand = c.brandOverlay;
     const EffectPassFeatures features{c.fields.motionPass, c.fields.motionReveal, c.fields.genericInertia,
                                       c.memory.prePass,    c.memory.statePass,   c.memory.echoFrames,
-                                      c.brandOverlay,      c.flowDrift};
+                                      c.brandOverlay,      c.flowDrift,
+                                      c.reliefHeight};
     c.effectPass = effectPass(KitPass("effect", {}), assembleEffectText(source, switches), features, EffectVariant::Main);
     if (c.memory.prePass)
         c.prePass = effectPass(KitPass("effect-pre", {}), assemblePrePassText(source), features, EffectVariant::Pre);
@@ -114,6 +117,7 @@ void FXBase::cacheParams() {
     params_.renderScale = FindParam("Render_Scale");
     params_.delay = FindParam("Delay");
     params_.flow = FindParam("Flow");
+    params_.smooth = FindParam("Smooth");
 }
 
 orvo::FrameParams FXBase::readParams() const {
@@ -142,6 +146,12 @@ orvo::FrameParams FXBase::readParams() const {
         float value[4] = {1.0f, 0.0f, 0.0f, 0.0f};
         params_.flow->GetUniformValue(value);
         p.flowRate = value[0];
+    }
+    // So is the relief height's smoothing.
+    if (params_.smooth) {
+        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        params_.smooth->GetUniformValue(value);
+        p.reliefSmooth = value[0];
     }
     return p;
 }

@@ -33,6 +33,7 @@ struct FrameParams {
     float renderScale = 0.0f;
     float delay = -1.0f;  // seconds; below 0 when the effect has no Delay parameter
     float flowRate = 1.0f;  // the drift's rate: the uniform value of Flow, 1 when the effect has none
+    float reliefSmooth = 0.0f;  // the relief height's smoothing: the uniform value of Smooth, 0 without one
 };
 
 struct FrameContext {
@@ -66,6 +67,7 @@ struct FrameContext {
     const FieldTargets* fields = nullptr;  // allocated at the field size before the first pass
     bool motionField = false;              // the effect runs the motion pass
     GLuint driftField = 0;                 // the frame's flow drift, once drawn; 0 when the effect reads none
+    GLuint reliefField = 0;                // the frame's relief height, likewise
     int autoMaterial = 0;                  // debris material row of Material "Auto"
     float beatClock = 0.0f;                // before the main pass advances it
     // The kit's standard and parameter uniforms of this frame, for a program built with the

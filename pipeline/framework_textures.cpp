@@ -20,6 +20,7 @@ constexpr Slot kSlots[] = {
     {&FrameworkTextures::motion, kMotionUnit, "motionField"},
     {&FrameworkTextures::physics, kPhysicsUnit, "physField"},
     {&FrameworkTextures::drift, kDriftUnit, "driftField"},
+    {&FrameworkTextures::relief, kReliefUnit, "reliefField"},
     {&FrameworkTextures::inertia, kInertiaUnit, "inertiaField"},
     {&FrameworkTextures::reveal, kRevealUnit, "revealField"},
 };
@@ -33,6 +34,7 @@ FrameworkTextures frameTextures(const FrameContext& ctx) {
     if (ctx.motionField) textures.motion = ctx.fields->motion.latest().texture;
     textures.physics = ctx.fields->physics.latest().texture;
     textures.drift = ctx.driftField;
+    textures.relief = ctx.reliefField;
     return textures;
 }
 

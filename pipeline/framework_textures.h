@@ -19,6 +19,7 @@ struct FrameworkTextures {
     GLuint motion = 0;
     GLuint physics = 0;
     GLuint drift = 0;    // the frame's flow drift, when the effect reads it
+    GLuint relief = 0;   // the frame's relief height, when the effect reads it
     GLuint inertia = 0;  // main pass only
     GLuint reveal = 0;   // main pass only
 };

@@ -18,6 +18,9 @@ constexpr GLuint kDriftUnit = 7;      // driftField
 constexpr GLuint kStateUnit = 8;      // stateTex
 constexpr GLuint kEchoFirstUnit = 9;  // echoTex0 on unit 9 .. echoTex3 on unit 12
 constexpr GLuint kInertiaUnit = 15;   // inertiaField
+// Past the sixteen a fragment stage may read at once, but within the units a context has to bind
+// on (48 or more in OpenGL 4.1): the main pass reads far fewer than sixteen of them.
+constexpr GLuint kReliefUnit = 16;    // reliefField
 
 // The debris render passes (picture, floor band and tiles).
 constexpr GLuint kDebrisPictureUnit = 0;  // fxTex: the effect's picture

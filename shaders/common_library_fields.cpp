@@ -27,6 +27,7 @@ uniform int echoCount;
 uniform sampler2D preTex;
 uniform vec2 preTexel;
 uniform sampler2D driftField;     // rg: flowDriftAt(toP(uv), time * Flow), once a frame
+uniform sampler2D reliefField;    // r: the relief height, a five-tap cross of luma(srcRGB), once a frame
 
 vec4 motionAt(vec2 p) { return texture(motionField, clamp(p, 0.0, 1.0)); }
 vec2 bodyVel(vec2 p) { return texture(physField, clamp(p, 0.0, 1.0)).rg; }
@@ -49,6 +50,10 @@ vec4 preCell(vec2 p) { return texelFetch(preTex, _cellIndex(p, textureSize(preTe
 // The frame's flow drift at p, for the phase time * Flow (time alone without a Flow parameter):
 // written on a grid of the field's size by a pass of its own, read bilinearly.
 vec2 flowDrift(vec2 p) { return texture(driftField, clamp(p, 0.0, 1.0)).rg; }
+// The frame's relief height at p: luma(srcRGB) at p twice and at four taps mix(1, 9, Smooth) pixels
+// away (1 without a Smooth parameter), over six. Written at the main pass's resolution by a pass
+// of its own and read bilinearly.
+float reliefHeight(vec2 p) { return texture(reliefField, clamp(p, 0.0, 1.0)).r; }
 )glsl";
 
 // P space is (uv.x * ASPECT, uv.y): isotropic on screen, one unit high.

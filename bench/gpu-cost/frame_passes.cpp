@@ -12,6 +12,7 @@
 #include "pipeline/body_physics.h"
 #include "pipeline/field_passes.h"
 #include "pipeline/flow_drift.h"
+#include "pipeline/relief_height.h"
 #include "pipeline/frame_math.h"
 #include "pipeline/input_stabiliser.h"
 #include "plugin/velk_gold.h"
@@ -99,6 +100,7 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
     if (inertiaPrefilterWanted(gold.configuration().fields.genericInertia, working) && params.inertia > 0.0f)
         add(inertiaPrefilterDescriptor(), 1, kFieldWidth, fieldRows);
     if (gold.configuration().flowDrift) add(flowDriftDescriptor(), 1, kFieldWidth, fieldRows);
+    if (gold.configuration().reliefHeight) add(reliefHeightDescriptor(), 1, working.width, working.height);
 
     add(gold.configuration().effectPass, 1, working.width, working.height);
     if (!debris && scale < 0.999f) add(blitDescriptor(), 1, width, height);

@@ -24,10 +24,8 @@ float LU(vec2 p) {
 }
 void main()
 {
-    vec2 o = reliefRadius / max(resolution, vec2(1.0));
-    float h = (2.0 * LU(uv) + LU(uv + vec2(o.x, 0.0)) + LU(uv - vec2(o.x, 0.0)) + LU(uv + vec2(0.0, o.y))
-               + LU(uv - vec2(0.0, o.y))) / 6.0;
-    fragColor = vec4(h, 0.0, 0.0, 1.0);
+    vec4 c = texture(inputTexture, uv * maxUV);
+    fragColor = vec4(dot(c.rgb, vec3(0.299, 0.587, 0.114)), c.a, 0.0, 1.0);
 }
 )glsl";
 

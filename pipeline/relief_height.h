@@ -13,7 +13,7 @@ namespace orvo {
 // The relief's normal comes from differences of the height a few pixels apart: a half float holds
 // them to 5e-4 where 8 bits would step them by 4e-3, and keeps a host picture whose colour exceeds
 // its alpha.
-constexpr GLenum kReliefHeightFormat = GL_R32F;
+constexpr GLenum kReliefHeightFormat = GL_RG32F;
 
 const PassDescriptorRef& reliefHeightDescriptor();
 

@@ -53,7 +53,10 @@ vec2 flowDrift(vec2 p) { return texture(driftField, clamp(p, 0.0, 1.0)).rg; }
 // The frame's relief height at p: luma(srcRGB) at p twice and at four taps mix(1, 9, Smooth) pixels
 // away (1 without a Smooth parameter), over six. Written at the main pass's resolution by a pass
 // of its own and read bilinearly.
-float reliefHeight(vec2 p) { return texture(reliefField, clamp(p, 0.0, 1.0)).r; }
+float reliefHeight(vec2 p) {
+    vec2 t = texture(reliefField, clamp(p, 0.0, 1.0)).rg;
+    return t.y > 1e-4 ? t.x / t.y : 0.0;
+}
 )glsl";
 
 // P space is (uv.x * ASPECT, uv.y): isotropic on screen, one unit high.

@@ -88,7 +88,13 @@ vec4 finish(vec3 col, float alpha, vec2 uv) {
 // end Velk helpers
 )glsl"
     // The gold look.
-    R"glsl(// Sixteen stops at k / 15: dark and nearly flat, climbing steeply over the last two.
+    R"glsl(// Relief height: five-tap luma average, taps r pixels apart.
+float hAt(vec2 p, float r) {
+    vec2 o = r / max(resolution, vec2(1.0));
+    return (2.0 * reliefHeight(p) + reliefHeight(p + vec2(o.x, 0.0)) + reliefHeight(p - vec2(o.x, 0.0))
+            + reliefHeight(p + vec2(0.0, o.y)) + reliefHeight(p - vec2(0.0, o.y))) / 6.0;
+}
+// Sixteen stops at k / 15: dark and nearly flat, climbing steeply over the last two.
 const vec3 GOLDR[16] = vec3[16](
     vec3(0.095, 0.076, 0.005), vec3(0.097, 0.080, 0.005), vec3(0.098, 0.082, 0.000),
     vec3(0.098, 0.082, 0.000), vec3(0.101, 0.084, 0.005), vec3(0.110, 0.091, 0.002),
@@ -140,9 +146,8 @@ void main() {
     // A slow drift of about +-0.005 uv makes the relief flow like liquid (phase t).
     vec2 w = flowDrift(uv);
     vec2 o = vec2(1.5 * r) * tx;
-    // The relief height (reliefHeight): a five-tap luma average, taps r pixels apart.
-    vec2 g = vec2(reliefHeight(uv + w + vec2(o.x, 0.0)) - reliefHeight(uv + w - vec2(o.x, 0.0)),
-                  reliefHeight(uv + w + vec2(0.0, o.y)) - reliefHeight(uv + w - vec2(0.0, o.y)));
+    vec2 g = vec2(hAt(uv + w + vec2(o.x, 0.0), r) - hAt(uv + w - vec2(o.x, 0.0), r),
+                  hAt(uv + w + vec2(0.0, o.y), r) - hAt(uv + w - vec2(0.0, o.y), r));
     // The soft mask's gradient points into the person: the normal tilts outwards at the edge.
     vec3 N = normalize(vec3(-g * mix(2.0, 12.0, Relief) - fieldGrad(uv, 1) * 0.004, 1.0));
     vec3 Rv = reflect(vec3(0.0, 0.0, -1.0), N);

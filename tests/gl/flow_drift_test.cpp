@@ -46,18 +46,10 @@ const Replacement kLiteralPieces[] = {
     {"vec2 w = flowDrift(uv);",
      "vec2 w = (vec2(fbm3(vec3(3.0 * P.x, 3.0 * P.y, 0.3 * t)),"
      " fbm3(vec3(3.0 * P.x + 9.1, 3.0 * P.y + 9.1, 0.3 * t))) - 0.5) * 0.01;"},
-    {R"(    // The relief height (reliefHeight): a five-tap luma average, taps r pixels apart.
-    vec2 g = vec2(reliefHeight(uv + w + vec2(o.x, 0.0)) - reliefHeight(uv + w - vec2(o.x, 0.0)),
-                  reliefHeight(uv + w + vec2(0.0, o.y)) - reliefHeight(uv + w - vec2(0.0, o.y)));)",
-     R"(    vec2 g = vec2(hAt(uv + w + vec2(o.x, 0.0), r) - hAt(uv + w - vec2(o.x, 0.0), r),
-                  hAt(uv + w + vec2(0.0, o.y), r) - hAt(uv + w - vec2(0.0, o.y), r));)"},
-    {"// Sixteen stops at k / 15",
-     R"(float hAt(vec2 p, float r) {
-    vec2 o = r / max(resolution, vec2(1.0));
-    return (2.0 * LU(p) + LU(p + vec2(o.x, 0.0)) + LU(p - vec2(o.x, 0.0)) + LU(p + vec2(0.0, o.y))
-            + LU(p - vec2(0.0, o.y))) / 6.0;
-}
-// Sixteen stops at k / 15)"},
+    {R"(    return (2.0 * reliefHeight(p) + reliefHeight(p + vec2(o.x, 0.0)) + reliefHeight(p - vec2(o.x, 0.0))
+            + reliefHeight(p + vec2(0.0, o.y)) + reliefHeight(p - vec2(0.0, o.y))) / 6.0;)",
+     R"(    return (2.0 * LU(p) + LU(p + vec2(o.x, 0.0)) + LU(p - vec2(o.x, 0.0)) + LU(p + vec2(0.0, o.y))
+            + LU(p - vec2(0.0, o.y))) / 6.0;)"},
     {R"(float LU(vec2 p) {
     vec4 c = srcPM(p);
     return c.a > 1e-4 ? luma(c.rgb) / c.a : 0.0;

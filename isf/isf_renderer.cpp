@@ -132,15 +132,15 @@ IsfRenderer::IsfRenderer(const IsfFile& file)
     const std::string ownText = effect_header::blankHeader(file.text, file.header) + "\n" + file.vertexText;
     for (const IsfPass& pass : passes_) {
         if (pass.target.empty()) continue;
-        NamedTargetSpec spec;
-        spec.name = pass.target;
-        spec.readByItsPass = saysWord(ownText, pass.target);
+        NamedTargetDeclaration declaration;
+        declaration.name = pass.target;
+        declaration.readByItsPass = saysWord(ownText, pass.target);
         for (const IsfPass& other : passes_)
             if (other.target == pass.target) {
-                spec.persistent = spec.persistent || other.persistent;
-                spec.floatTarget = spec.floatTarget || other.floatTarget;
+                declaration.persistent = declaration.persistent || other.persistent;
+                declaration.floatTarget = declaration.floatTarget || other.floatTarget;
             }
-        targets_.declare(spec);
+        targets_.declare(declaration);
     }
 }
 

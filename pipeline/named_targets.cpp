@@ -2,21 +2,21 @@
 
 namespace orvo {
 
-void NamedTargets::declare(const NamedTargetSpec& spec) {
-    if (find(spec.name)) return;
+void NamedTargets::declare(const NamedTargetDeclaration& declaration) {
+    if (find(declaration.name)) return;
     entries_.emplace_back();
-    entries_.back().spec = spec;
+    entries_.back().declaration = declaration;
 }
 
 NamedTargets::Entry* NamedTargets::find(const std::string& name) {
     for (Entry& e : entries_)
-        if (e.spec.name == name) return &e;
+        if (e.declaration.name == name) return &e;
     return nullptr;
 }
 
 const NamedTargets::Entry* NamedTargets::find(const std::string& name) const {
     for (const Entry& e : entries_)
-        if (e.spec.name == name) return &e;
+        if (e.declaration.name == name) return &e;
     return nullptr;
 }
 
@@ -25,20 +25,20 @@ bool NamedTargets::ensure(const std::string& name, int width, int height) {
     if (!e) return false;
     const unsigned w = static_cast<unsigned>(width < 1 ? 1 : width);
     const unsigned h = static_cast<unsigned>(height < 1 ? 1 : height);
-    const int count = e->spec.readByItsPass ? 2 : 1;
+    const int count = e->declaration.readByItsPass ? 2 : 1;
     bool fresh = false;
     for (int i = 0; i < count; ++i) {
         RenderTarget& t = e->targets[i];
         if (t.allocated() && t.width == w && t.height == h) continue;
         t.Release();
-        if (!t.Allocate(w, h, e->spec.floatTarget ? GL_RGBA32F : GL_RGBA8)) {
+        if (!t.Allocate(w, h, e->declaration.floatTarget ? GL_RGBA32F : GL_RGBA8)) {
             e->targets[0].Release();
             e->targets[1].Release();
             return false;
         }
         fresh = true;
     }
-    if (fresh || !e->spec.persistent) {
+    if (fresh || !e->declaration.persistent) {
         for (int i = 0; i < count; ++i) clearTarget(e->targets[i]);
         if (fresh) e->latest = 0;
     }
@@ -58,13 +58,13 @@ GLuint NamedTargets::latest(const std::string& name) const {
 const RenderTarget* NamedTargets::destination(const std::string& name) const {
     const Entry* e = find(name);
     if (!e) return nullptr;
-    const RenderTarget& t = e->targets[e->spec.readByItsPass ? e->latest ^ 1 : e->latest];
+    const RenderTarget& t = e->targets[e->declaration.readByItsPass ? e->latest ^ 1 : e->latest];
     return t.allocated() ? &t : nullptr;
 }
 
 void NamedTargets::drawn(const std::string& name) {
     Entry* e = find(name);
-    if (e && e->spec.readByItsPass) e->latest ^= 1;
+    if (e && e->declaration.readByItsPass) e->latest ^= 1;
 }
 
 void NamedTargets::release() {

@@ -15,7 +15,7 @@
 
 namespace orvo {
 
-struct NamedTargetSpec {
+struct NamedTargetDeclaration {
     std::string name;
     bool persistent = false;  // keeps its contents across frames (cleared when its size changes)
     bool floatTarget = false; // GL_RGBA32F, else GL_RGBA8
@@ -29,7 +29,7 @@ public:
     NamedTargets& operator=(const NamedTargets&) = delete;
 
     // Before the first frame; a name declared twice keeps the first declaration.
-    void declare(const NamedTargetSpec& spec);
+    void declare(const NamedTargetDeclaration& declaration);
     bool declared(const std::string& name) const { return find(name) != nullptr; }
 
     // At the start of a frame: the target at this size (at least 1 x 1). A new or resized target
@@ -52,7 +52,7 @@ public:
 
 private:
     struct Entry {
-        NamedTargetSpec spec;
+        NamedTargetDeclaration declaration;
         RenderTarget targets[2];
         int latest = 0;
     };

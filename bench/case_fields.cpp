@@ -10,14 +10,6 @@ namespace orvo::bench {
 
 namespace {
 
-constexpr int kFieldsStage = 1;
-
-std::vector<double> stageOf(const std::vector<StageSample>& samples, int stage) {
-    std::vector<double> ms;
-    for (const StageSample& s : samples) ms.push_back(s.stageMs[stage]);
-    return ms;
-}
-
 std::vector<double> framesOf(const std::vector<StageSample>& samples) {
     std::vector<double> ms;
     for (const StageSample& s : samples) ms.push_back(s.frameMs);
@@ -38,8 +30,8 @@ int runFieldsCase(const Options& options) {
         tableHeader({"size", "fields before", "fields after", "fields after ÷ before", "frame before", "frame after",
                      "frame after ÷ before"});
         for (size_t i = 0; i < sizes.size(); ++i) {
-            const std::vector<double> afterMs = stageOf(samples[i].after, kFieldsStage);
-            const std::vector<double> beforeMs = stageOf(samples[i].before, kFieldsStage);
+            const std::vector<double> afterMs = stagesOf(samples[i].after, {kFieldsStage});
+            const std::vector<double> beforeMs = stagesOf(samples[i].before, {kFieldsStage});
             const std::vector<double> afterFrameMs = framesOf(samples[i].after);
             const std::vector<double> beforeFrameMs = framesOf(samples[i].before);
             const Spread fieldRatio = summarise(ratios(afterMs, beforeMs));

@@ -10,23 +10,6 @@
 
 namespace orvo::bench {
 
-namespace {
-
-constexpr int kFieldsStage = 1;
-constexpr int kMainStage = 5;
-
-std::vector<double> stagesOf(const std::vector<StageSample>& samples, std::initializer_list<int> stages) {
-    std::vector<double> ms;
-    for (const StageSample& s : samples) {
-        double sum = 0.0;
-        for (int stage : stages) sum += s.stageMs[stage];
-        ms.push_back(sum);
-    }
-    return ms;
-}
-
-}  // namespace
-
 int runMainPassCase(const Options& options) {
     const std::vector<Size> sizes = sizesOr(options, {{1920, 1080}});
     for (const Look* look : selectedLooks(options)) {

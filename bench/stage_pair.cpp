@@ -61,4 +61,14 @@ bool measureStagePairs(const Options& options, const Look& look, const std::vect
     return true;
 }
 
+std::vector<double> stagesOf(const std::vector<StageSample>& samples, std::initializer_list<int> stages) {
+    std::vector<double> ms;
+    for (const StageSample& s : samples) {
+        double sum = 0.0;
+        for (int stage : stages) sum += s.stageMs[stage];
+        ms.push_back(sum);
+    }
+    return ms;
+}
+
 }  // namespace orvo::bench

@@ -9,6 +9,7 @@
 #include "plugin_entry.h"
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace orvo::bench {
@@ -18,6 +19,12 @@ struct StageSample {
     std::array<double, kStageCount> stageMs{};
     double frameMs = 0.0;
 };
+
+// Stages of kStageNames the cases compare.
+constexpr int kFieldsStage = 1;
+constexpr int kMainStage = 5;
+// Per sample, the sum of those stages' times.
+std::vector<double> stagesOf(const std::vector<StageSample>& samples, std::initializer_list<int> stages);
 
 // Per size, in the order of `sizes`: the after and before samples, one per repeat each.
 struct StagePairSamples {

@@ -58,22 +58,29 @@ Plugin::Plugin(unsigned minInputs, unsigned maxInputs)
 
 std::string Plugin::BuildFragmentShader() const { return effectPass_ ? effectPass_->fragmentText() : std::string(); }
 
-std::string Plugin::BuildFragmentShaderFor(const std::string& effectText) const {
+std::string Plugin::BuildFragmentShaderFor(const std::string& effectText,
+                                           const std::set<std::string>& zeroConstants) const {
     std::string text = kStandardHeader;
     text += kindHeader_;
     for (const auto& p : GetParams()) {
         const char* type = uniformTypeName(p->GetUniformKind());
-        if (type) text += std::string("uniform ") + type + " " + p->GetUniformName() + ";\n";
+        if (!type) continue;
+        const std::string& name = p->GetUniformName();
+        if (zeroConstants.count(name))
+            text += std::string("const ") + type + " " + name + " = " + type + "(0);\n";
+        else
+            text += std::string("uniform ") + type + " " + name + ";\n";
     }
     text += effectText;
     return text;
 }
 
-orvo::PassDescriptor Plugin::KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks) const {
+orvo::PassDescriptor Plugin::KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks,
+                                     const std::set<std::string>& zeroConstants) const {
     orvo::PassDescriptor pass;
     pass.name = std::move(name);
     pass.vertex = {{"kit vertex stage", vertexShader_}};
-    pass.fragment = {{"kit header and parameter uniforms", BuildFragmentShaderFor("")}};
+    pass.fragment = {{"kit header and parameter uniforms", BuildFragmentShaderFor("", zeroConstants)}};
     pass.fragment.insert(pass.fragment.end(), std::make_move_iterator(chunks.begin()), std::make_move_iterator(chunks.end()));
     pass.samplers = {{"inputTexture", 0, true}};
     for (const char* standard : {"time", "deltaTime", "frame", "resolution", "bpm", "phase", "maxUV"})

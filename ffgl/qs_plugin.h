@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,15 +35,20 @@ public:
 
     // The complete fragment text of the effect program as it is compiled ("" before SetEffectPass).
     std::string BuildFragmentShader() const;
-    // The kit prefix in front of another text.
-    std::string BuildFragmentShaderFor(const std::string& effectText) const;
+    // The kit prefix in front of another text. A parameter named in `zeroConstants` is declared
+    // a constant 0 of its type instead of a uniform, so the compiler folds away what it switches.
+    std::string BuildFragmentShaderFor(const std::string& effectText,
+                                       const std::set<std::string>& zeroConstants = {}) const;
     const std::string& GetVertexShader() const { return vertexShader_; }
 
     // A pass of the effect program's kind named `name`: the kit's vertex stage, its header and
     // parameter uniforms as the first fragment chunk followed by `chunks`, the input on unit 0,
     // and the kit's standard uniforms, the parameters' uniforms and maxUV, each of which the
-    // text may leave unread. The effect's framework adds what it binds.
-    orvo::PassDescriptor KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks) const;
+    // text may leave unread. The effect's framework adds what it binds. Parameters in
+    // `zeroConstants` are constants in its text (BuildFragmentShaderFor); the kit still sends
+    // every parameter, and those have no location.
+    orvo::PassDescriptor KitPass(std::string name, std::vector<orvo::ShaderChunk> chunks,
+                                 const std::set<std::string>& zeroConstants = {}) const;
     // The effect program's pass, compiled at GL initialisation; null until set.
     const orvo::PassDescriptorRef& GetEffectPass() const { return effectPass_; }
 

@@ -7,7 +7,9 @@
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace orvo {
 
@@ -20,6 +22,10 @@ struct EffectConfiguration {
     PassDescriptorRef effectPass;   // the effect program
     PassDescriptorRef prePass;      // its pre and state variants; null when off
     PassDescriptorRef statePass;
+    // The effect program with its off switches as constants 0 (FXBase::EnableOffSwitches), and
+    // those switches as positions in the kit's parameter list; null and empty when not asked for.
+    PassDescriptorRef offSwitchPass;
+    std::vector<size_t> offSwitchParams;
 };
 
 using EffectConfigurationRef = std::shared_ptr<const EffectConfiguration>;

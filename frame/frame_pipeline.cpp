@@ -69,12 +69,15 @@ bool FramePipeline::compile() {
         if (!drift_) drift_ = std::make_unique<FlowDrift>();
         if (!drift_->compile()) return false;
     }
+    // Only a saving: without it the effect program draws every frame (its failure is reported).
+    if (c.offSwitchPass) offSwitchProgram_.Compile(c.offSwitchPass);
     return true;
 }
 
 void FramePipeline::release() {
     fieldPasses_->release();
     if (drift_) drift_->releaseAll();
+    offSwitchProgram_.FreeGLResources();
     memory_->release();
     debris_->release();
     fields_.release();

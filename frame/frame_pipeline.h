@@ -78,7 +78,7 @@ private:
         bool debrisActive = false;  // the debris source target: the debris passes follow
     };
     MainDestination chooseMainDestination(FrameContext& ctx);
-    void drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& effectProgram, const MainDestination& destination,
+    void drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram, const MainDestination& destination,
                       float beatClock, FrameHooks& hooks);
     void drawBlit(const FrameContext& ctx);
     // The frame's flow drift, after the fields, for every variant of the effect program to read.
@@ -91,6 +91,7 @@ private:
     std::unique_ptr<Debris> debris_;
     std::unique_ptr<FlowDrift> drift_;  // when the effect reads the drift
     SharedTargetSlot renderScaleSlot_;
+    ffglex::FFGLShader offSwitchProgram_;  // when the effect has off switches and it compiled
     PassProgram blitProgram_;
     bool blitFailed_ = false;  // not retried until release()
     FrameTimer timer_;  // the one clock between frames

@@ -55,9 +55,24 @@ FramePipeline::MainDestination FramePipeline::chooseMainDestination(FrameContext
     return chosen;
 }
 
-void FramePipeline::drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& shader,
+bool offSwitchesAtZero(const EffectConfiguration& effect, const ffglqs::ParamList& params) {
+    if (!effect.offSwitchPass) return false;
+    for (size_t i : effect.offSwitchParams) {
+        if (i >= params.size()) return false;
+        float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        params[i]->GetUniformValue(value);
+        if (value[0] != 0.0f) return false;
+    }
+    return true;
+}
+
+void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram,
                                  const MainDestination& destination, float beatClock, FrameHooks& hooks) {
     const EffectConfiguration& c = *configuration_;
+    // With every off switch at 0 the program without their parts draws the same picture.
+    ctx.offSwitchProgram =
+        offSwitchProgram_.IsReady() && ctx.kit && ctx.kit->params && offSwitchesAtZero(c, *ctx.kit->params);
+    ffglex::FFGLShader& shader = ctx.offSwitchProgram ? offSwitchProgram_ : effectProgram;
     EffectProgramDraw draw;
     draw.name = "main";
     // Straight into the host's framebuffer at the viewport it set, or into a target of ours,
@@ -66,7 +81,7 @@ void FramePipeline::drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& sh
     draw.clearDestination = destination.target != nullptr;
     if (destination.target) draw.resolution = ctx.mainDestinationSize;
     // The kit set the effect program's standard and parameter uniforms at the frame's start.
-    draw.sendKitUniforms = false;
+    draw.sendKitUniforms = ctx.offSwitchProgram;
     draw.beatClock = beatClock;
 
     FrameworkTextures framework = frameTextures(ctx);

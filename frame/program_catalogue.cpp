@@ -16,6 +16,7 @@ namespace orvo {
 
 std::vector<PassDescriptorRef> programCatalogue(const EffectConfiguration& effect) {
     std::vector<PassDescriptorRef> passes = {effect.effectPass};
+    if (effect.offSwitchPass) passes.push_back(effect.offSwitchPass);
     if (effect.statePass) passes.push_back(effect.statePass);
     if (effect.prePass) passes.push_back(effect.prePass);
     for (const PassDescriptorRef& pass :

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #if defined(ORVO_TEST_HOOKS)
 namespace orvo::testing {
@@ -23,6 +24,11 @@ namespace orvo::testing {
 void setEffectSourceEdit(std::function<std::string(const std::string&)> edit);
 }  // namespace orvo::testing
 #endif
+
+namespace orvo::framework {
+struct AssembledText;
+struct EffectPassFeatures;
+}  // namespace orvo::framework
 
 class FXBase : public ffglqs::Effect, protected orvo::FrameHooks {
 public:
@@ -44,6 +50,12 @@ protected:
     void EnableHistory(int frames, float scale = 0.5f, float interval = 0.1f);
     void EnablePre(float scale = 0.5f, double pixelBudget = 1036800.0, int fixedWidth = 0, int fixedHeight = 0);
     void EnableBrand() { brandRequested_ = true; }
+    // Parameters of the effect whose value 0 leaves a part of its look out (a tube, a shading).
+    // While each of them, and the framework's own such switches (Motion_Mode, Studio_3D), is
+    // exactly 0, the main pass draws a second program compiled with them as constants, so the
+    // parts they switch off are not in it: a GPU that pays for both sides of a branch (a
+    // software renderer) skips them. Names that are no float parameter of the effect are ignored.
+    void EnableOffSwitches(std::vector<std::string> names) { offSwitchesRequested_ = std::move(names); }
 
     // The frame hooks (orvo::FrameHooks) are empty here; a derived effect overrides those it wants.
 
@@ -54,11 +66,14 @@ protected:
 
 private:
     void cacheParams();
+    void setUpOffSwitches(orvo::EffectConfiguration& c, const orvo::framework::AssembledText& effectText,
+                          const orvo::framework::EffectPassFeatures& features);
     orvo::FrameParams readParams() const;
 
     // What the Enable calls asked for, until setupEffect fixes the configuration.
     orvo::EffectMemorySettings memoryRequested_;
     bool brandRequested_ = false;
+    std::vector<std::string> offSwitchesRequested_;
 
     orvo::EffectConfigurationRef configuration_;
     std::unique_ptr<orvo::FramePipeline> pipeline_;

@@ -9,6 +9,7 @@
 #include "framework/effect_passes.h"
 
 #include <algorithm>
+#include <set>
 
 using ffglqs::ParamOption;
 using ffglqs::ParamRange;
@@ -82,7 +83,9 @@ void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMa
     const EffectPassFeatures features{c.fields.motionPass, c.fields.motionReveal, c.fields.genericInertia,
                                       c.memory.prePass,    c.memory.statePass,   c.memory.echoFrames,
                                       c.brandOverlay,      c.flowDrift};
-    c.effectPass = effectPass(KitPass("effect", {}), assembleEffectText(source, switches), features, EffectVariant::Main);
+    const AssembledText effectText = assembleEffectText(source, switches);
+    c.effectPass = effectPass(KitPass("effect", {}), effectText, features, EffectVariant::Main);
+    setUpOffSwitches(c, effectText, features);
     if (c.memory.prePass)
         c.prePass = effectPass(KitPass("effect-pre", {}), assemblePrePassText(source), features, EffectVariant::Pre);
     if (c.memory.statePass)
@@ -94,6 +97,27 @@ void FXBase::setupEffect(const std::string& effectSource, int make3D, int autoMa
     const CFFGLPluginInfo* info = GetRegisteredPluginInfo();
     pipeline_ = std::make_unique<orvo::FramePipeline>(configuration_, info ? info->GetName() : std::string());
     cacheParams();
+}
+
+// The effect's off switches and the framework's (each only if it is a float parameter here),
+// and the effect program with all of them constants 0.
+void FXBase::setUpOffSwitches(orvo::EffectConfiguration& c, const orvo::framework::AssembledText& effectText,
+                              const orvo::framework::EffectPassFeatures& features) {
+    using namespace orvo::framework;
+    if (offSwitchesRequested_.empty()) return;
+    std::vector<std::string> names = offSwitchesRequested_;
+    names.insert(names.end(), {"Motion_Mode", "Studio_3D"});
+    std::set<std::string> constants;
+    const auto& params = GetParams();
+    for (size_t i = 0; i < params.size(); ++i) {
+        const ffglqs::Param& p = *params[i];
+        if (p.GetUniformKind() != ffglqs::UniformKind::Float) continue;
+        if (std::find(names.begin(), names.end(), p.GetUniformName()) == names.end()) continue;
+        if (!constants.insert(p.GetUniformName()).second) continue;
+        c.offSwitchParams.push_back(i);
+    }
+    if (constants.empty()) return;
+    c.offSwitchPass = effectPass(KitPass("effect-off", {}, constants), effectText, features, EffectVariant::Main);
 }
 
 void FXBase::cacheParams() {

@@ -57,6 +57,7 @@ struct FrameContext {
     FrameClock clock;         // now, this frame's step and the previous one; set before the first pass
 
     bool revealActive = false;  // motion reveal on and asked for this frame
+    bool offSwitchProgram = false;  // the main pass drew the program with the off switches as constants
 
     FrameParams params;
     const ffglex::FFGLScreenQuad* quad = nullptr;

@@ -15,6 +15,8 @@ Velk_Gold::Velk_Gold() {
     AddParam(ParamRange::Create("Luma_Gate", 0.1f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Volume_3D", 0.0f, {0.0f, 1.0f}));
     AddParam(ParamRange::Create("Mix", 1.0f, {0.0f, 1.0f}));
+    // At 0 the tube and the volume shading are left out of the program that draws.
+    EnableOffSwitches({"Rim_3D", "Volume_3D"});
     // Gold does its own relief and volume (no Studio 3D); "Auto" debris is "Viscous" (row 4);
     // the default mask is the input's alpha on the person.
     setupEffect(orvo::shaders::kGoldSource, 0, 4, 0);

@@ -100,7 +100,10 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
         add(inertiaPrefilterDescriptor(), 1, kFieldWidth, fieldRows);
     if (gold.configuration().flowDrift) add(flowDriftDescriptor(), 1, kFieldWidth, fieldRows);
 
-    add(gold.configuration().effectPass, 1, working.width, working.height);
+    // The effect program, or with the off switches at 0 the program without their parts.
+    const bool offSwitches = offSwitchesAtZero(gold.configuration(), gold.GetParams());
+    add(offSwitches ? gold.configuration().offSwitchPass : gold.configuration().effectPass, 1, working.width,
+        working.height);
     if (!debris && scale < 0.999f) add(blitDescriptor(), 1, width, height);
 
     if (debris) {

@@ -128,11 +128,14 @@ TEST(PassDescriptors, EveryPassSetsWhatItDeclaresAndNothingElse) {
     orvo::testing::clearUniformsSet();
     clearUniformWarnings();
 
-    // Gold through every pass: the reveal, half scale with the blit, the inertia pre-filter, and
+    // Gold through every pass: the default look, half scale with the blit, the inertia pre-filter, and
     // debris in every material, which between them use every piece shape.
     test::HostRig rig;
     ASSERT_TRUE(rig.create(96, 54));
     rig.fx()->pipeline().fieldPasses().forceInertiaPrefilter = true;
+    // The default look draws the program with the off switches as constants; the reveal's
+    // Motion_Mode is one of them, so the frames after it draw the effect program itself.
+    ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);
     ASSERT_TRUE(rig.set("Motion_Mode", 1.0f));
     ASSERT_TRUE(rig.set("Render_Scale", 3.0f));
     for (int f = 0; f < 3; ++f) ASSERT_EQ(rig.frame(), ffgl::FF_SUCCESS);

@@ -263,9 +263,9 @@ What changed:
   literal chain's, with 1.5 to 1.9 % of its pixels more than 4/255 away; as they are, 0.02/255
   and 0.17 % (\`tests/gl/fields_free_running_test.cpp\`).
 
-### The main pass and the flow drift
+### The main pass: the flow drift and the off switches
 
-The "main" stage of this tree against the tree before the flow drift was drawn once a frame
+The "main" stage of this tree at the default look against the tree before the flow drift was drawn once a frame
 (commit ${ORVO_BENCH_MAIN_BASELINE_COMMIT:-?}), both stage-timing modules in one \`orvo-bench
 main-pass\` process as above. The drift pass draws after the fields, so it counts in this tree's
 "fields"; "main + fields" holds both.
@@ -286,6 +286,13 @@ What changed:
   (\`tests/gl/flow_drift_test.cpp\`).
 - The relief's 20 input taps take their luma with one division instead of three, and the rim
   tube works out its noise only where the tube can show.
+- Off switches: while Rim 3D, Volume 3D and Motion Mode are all at 0 (the defaults), the main
+  pass draws a second program compiled with them as constants 0 (\`effect-off\`), so the tube,
+  the volume shading and the reveal are not in it. This renderer runs both sides of every
+  branch, so a part skipped by a uniform still cost its full price; a GPU skips it, but holds
+  fewer registers for the program without it (section 9). The two programs draw the same
+  picture (\`tests/gl/off_switch_program_test.cpp\`: no channel differs over 30 free-running
+  frames in six looks); the second is compiled at GL initialisation with the first.
 EOF
 # Section 9 is filled in by bench/run-gpu-cost.sh, which run-bench.sh runs after this.
 cat <<EOF

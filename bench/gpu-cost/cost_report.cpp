@@ -124,7 +124,8 @@ void estimateSection(const CostSurvey& survey, const std::vector<LookFrames>& fr
     std::fprintf(out, "\n");
     paragraph(out, "The 680M's own chip (rembrandt) is not among the null device's; it is RDNA2 and takes navi21's "
                    "figures.");
-    paragraph(out, "Milliseconds per frame, the whole frame and its main pass (\"effect\"):");
+    paragraph(out, "Milliseconds per frame, the whole frame and its main pass (\"effect\", or \"effect-off\" while "
+                   "the off switches are at 0, as in both looks):");
     std::fprintf(out, "| look | size |");
     for (const GpuModel& gpu : estimateGpus()) std::fprintf(out, " %s | main |", gpu.name.c_str());
     std::fprintf(out, "\n| --- | --- |");
@@ -136,8 +137,8 @@ void estimateSection(const CostSurvey& survey, const std::vector<LookFrames>& fr
             for (const GpuModel& gpu : estimateGpus()) {
                 double main = 0;
                 for (const PassDraw& pass : f.passes[size])
-                    if (pass.program == "effect")
-                        main += passMilliseconds(pass, survey.of(gpu.family, "effect").fragment.inverseThroughput, gpu);
+                    if (pass.main)
+                        main += passMilliseconds(pass, survey.of(gpu.family, pass.program).fragment.inverseThroughput, gpu);
                 std::fprintf(out, " %s | %s |", milliseconds(frameMilliseconds(survey, f.passes[size], gpu)).c_str(),
                              milliseconds(main).c_str());
             }

@@ -104,6 +104,7 @@ bool framePasses(const Look& look, int width, int height, std::vector<PassDraw>*
     const bool offSwitches = offSwitchesAtZero(gold.configuration(), gold.GetParams());
     add(offSwitches ? gold.configuration().offSwitchPass : gold.configuration().effectPass, 1, working.width,
         working.height);
+    passes->back().main = true;
     if (!debris && scale < 0.999f) add(blitDescriptor(), 1, width, height);
 
     if (debris) {

@@ -24,6 +24,7 @@ struct PassDraw {
     int width = 0;        // fragments shaded per draw: width x height
     int height = 0;
     std::string rule;     // where the size comes from
+    bool main = false;    // the main pass: the effect program, or the one without its off switches
 };
 
 // The input picture is taken to be the output's size, as hosts hand it over. False with a

@@ -1,7 +1,8 @@
 // The kit's uniforms of one frame: the standard ones every fragment text of the kit declares
 // (time, deltaTime, frame, resolution, bpm, phase) and one per parameter. The kit sets them on
-// the effect program every frame; the effect's other programs built with the kit's prefix (its
-// pre and state variants) get the same values from the same record.
+// the effect program every frame, unless the plugin's Render sends them to the program it draws;
+// the effect's other programs built with the kit's prefix (its variants) get the same values
+// from the same record.
 #pragma once
 
 #include "ffgl/param.h"

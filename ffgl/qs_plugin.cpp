@@ -132,7 +132,7 @@ FFResult Plugin::ProcessOpenGL(ProcessOpenGLStruct* frame) {
     UpdateClock();
     const ffglex::ScopedFrameState frameState;
     ffglex::ScopedShaderBinding bindShader(shader.GetGLID());
-    GetKitUniforms().send(shader);
+    if (!kitUniformsSentByRender_) GetKitUniforms().send(shader);
     const FFResult result = Render(frame);
     if (result == FF_SUCCESS)
         for (const auto& p : GetParams()) p->FrameDone();

@@ -71,6 +71,10 @@ protected:
     // Advances time_ and deltaTime_ once per processed frame.
     virtual void UpdateClock();
 
+    // A plugin whose Render chooses the program that draws sends the kit's uniforms to it itself
+    // (GetKitUniforms); the per-frame call then leaves the effect program's alone.
+    void SetKitUniformsSentByRender() { kitUniformsSentByRender_ = true; }
+
     // The parameter uniforms on another program built with the kit's prefix (current).
     void SendParams(ffglex::FFGLShader& program) { sendParams(program, GetParams()); }
 
@@ -86,6 +90,7 @@ private:
     std::string vertexShader_;
     std::string kindHeader_;
     orvo::PassDescriptorRef effectPass_;
+    bool kitUniformsSentByRender_ = false;
 };
 
 // One input picture: i_uv over it (times maxUV) and inputTexture on unit 0.

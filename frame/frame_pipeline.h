@@ -51,9 +51,9 @@ public:
     // GL de-initialisation: every program and target, with the context current.
     void release();
 
-    // One frame into the framebuffer the host bound. effectProgram is the kit's, current, with
-    // its standard and parameter uniforms set. False, drawing nothing, for an input the frame
-    // cannot use or field targets that cannot be had.
+    // One frame into the framebuffer the host bound. effectProgram is the kit's; the main pass
+    // sends the request's kit uniforms to it, or to the off-switch program when that draws.
+    // False, drawing nothing, for an input the frame cannot use or field targets that cannot be had.
     bool run(const FrameRequest& request, ffglex::FFGLShader& effectProgram, const ffglex::FFGLScreenQuad& quad,
              FrameHooks& hooks);
 

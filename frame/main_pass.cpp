@@ -80,8 +80,6 @@ void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectPr
     draw.destination = destination.target;
     draw.clearDestination = destination.target != nullptr;
     if (destination.target) draw.resolution = ctx.mainDestinationSize;
-    // The kit set the effect program's standard and parameter uniforms at the frame's start.
-    draw.sendKitUniforms = ctx.offSwitchProgram;
     draw.beatClock = beatClock;
 
     FrameworkTextures framework = frameTextures(ctx);

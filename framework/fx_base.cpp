@@ -5,7 +5,11 @@
 #include "ffgl/plugin_clock.h"
 #include "ffgl/plugin_info.h"
 
-FXBase::FXBase() : configuration_(std::make_shared<const orvo::EffectConfiguration>()) {}
+// The main pass draws the effect program or its off-switch variant and sends the kit's uniforms
+// to the one it draws.
+FXBase::FXBase() : configuration_(std::make_shared<const orvo::EffectConfiguration>()) {
+    SetKitUniformsSentByRender();
+}
 
 // GL objects are gone by now (GL de-initialisation); only CPU-side state remains.
 FXBase::~FXBase() = default;

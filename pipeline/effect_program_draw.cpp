@@ -25,7 +25,8 @@ void drawEffectProgram(ffglex::FFGLShader& program, const FrameContext& ctx, con
     }
 
     glUseProgram(program.GetGLID());
-    if (draw.sendKitUniforms && ctx.kit) ctx.kit->send(program);
+    // The kit's standard and parameter uniforms, on whichever program draws.
+    if (ctx.kit) ctx.kit->send(program);
     if (draw.resolution)
         program.Set("resolution", static_cast<float>(draw.resolution->width),
                     static_cast<float>(draw.resolution->height));

@@ -23,9 +23,6 @@ struct EffectProgramDraw {
     bool clearDestination = false;  // to (0, 0, 0, 0) before the draw
     // The size effect code measures in, when it is not the kit's resolution.
     std::optional<Size> resolution;
-    // Whether to send the kit's standard and parameter uniforms: the variants need them, the
-    // main program has them from the kit already.
-    bool sendKitUniforms = true;
     float beatClock = 0.0f;
     // Every texture of the draw, each on its unit with its sampler: the framework's fields
     // (frameworkTextureList), then whatever the pass adds.

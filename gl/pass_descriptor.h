@@ -52,7 +52,7 @@ struct PassDescriptor {
     PassViewport viewport = PassViewport::Destination;
     // For a text whose own #line directives number its lines (a file translated at run time),
     // where the driver's line numbers came from; else the chunks say.
-    diagnostics::LineDescriber describeLine;
+    diagnostics::LineDescriber describeLine = {};
 
     std::string vertexText() const;
     std::string fragmentText() const;

@@ -4,6 +4,7 @@
 
 #include "debris/debris.h"
 #include "diagnostics/pass_timer.h"
+#include "frame/main_pass.h"
 #include "gl/gl_debug.h"
 #include "pipeline/effect_memory.h"
 #include "pipeline/field_passes.h"
@@ -134,6 +135,9 @@ bool FramePipeline::run(const FrameRequest& request, ffglex::FFGLShader& effectP
     ctx.working = workingSize(ctx.hostViewport[2], ctx.hostViewport[3], ctx.scale);
     ctx.inertiaPrefilter = inertiaPrefilterWanted(c.fields.genericInertia, ctx.working);
     ctx.revealActive = c.fields.motionReveal && ctx.params.motionMode > 0.5f && ctx.params.motion > 0.001f;
+    // With every off switch at 0 the program without their parts draws the same picture.
+    ctx.offSwitchProgram =
+        offSwitchProgram_.IsReady() && request.kit.params && offSwitchesAtZero(c, *request.kit.params);
 
     markStage(kPassStab, stageGroups);
     fieldPasses_->runStab(ctx);

@@ -78,7 +78,7 @@ private:
         bool debrisActive = false;  // the debris source target: the debris passes follow
     };
     MainDestination chooseMainDestination(FrameContext& ctx);
-    void drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram, const MainDestination& destination,
+    void drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& effectProgram, const MainDestination& destination,
                       float beatClock, FrameHooks& hooks);
     void drawBlit(const FrameContext& ctx);
     // The frame's flow drift, after the fields, for every variant of the effect program to read.

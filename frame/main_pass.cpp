@@ -66,12 +66,9 @@ bool offSwitchesAtZero(const EffectConfiguration& effect, const ffglqs::ParamLis
     return true;
 }
 
-void FramePipeline::drawMainPass(FrameContext& ctx, ffglex::FFGLShader& effectProgram,
+void FramePipeline::drawMainPass(const FrameContext& ctx, ffglex::FFGLShader& effectProgram,
                                  const MainDestination& destination, float beatClock, FrameHooks& hooks) {
     const EffectConfiguration& c = *configuration_;
-    // With every off switch at 0 the program without their parts draws the same picture.
-    ctx.offSwitchProgram =
-        offSwitchProgram_.IsReady() && ctx.kit && ctx.kit->params && offSwitchesAtZero(c, *ctx.kit->params);
     ffglex::FFGLShader& shader = ctx.offSwitchProgram ? offSwitchProgram_ : effectProgram;
     EffectProgramDraw draw;
     draw.name = "main";
